@@ -1,0 +1,50 @@
+# Kesto/4: `make run` and `make test` are the whole set-up on a Debian machine.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+PLATFORM   ?= host
+
+# Everything the build and the tests need, as Debian packages.
+PACKAGES = build-essential cmake pkg-config libgtest-dev libpng-dev zlib1g-dev \
+           cc65 libsdl1.2-dev libsdl-image1.2-dev
+SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: all deps build asan test test-plain test-asan run runtime clean
+
+all: build
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	fi
+
+$(BUILD)/Makefile: | deps
+	cmake -S . -B $(BUILD) -DK4_PLATFORM=$(PLATFORM)
+
+build: deps $(BUILD)/Makefile
+	cmake --build $(BUILD) -j $(JOBS)
+
+asan: deps
+	cmake -S . -B $(ASAN_BUILD) -DK4_PLATFORM=$(PLATFORM) -DK4_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+test-plain: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan: asan
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+test: test-plain test-asan
+
+run: build
+	@if [ -x $(BUILD)/kesto4 ]; then cd $(BUILD)/runtime && exec ../kesto4; \
+	else echo "kesto4 was not built (SDL 1.2 missing?); the headless runner is $(BUILD)/kesto4-run"; exit 1; fi
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,389 @@
+// MEM construction, ROM loading and the bus decoding of $8000-$FFFF:
+// ROM/RAM switching, bank selection, the drive port and the TED registers.
+//
+// Everything the renderers need is derived here at register-write time
+// (bank pointers, colour arrays, the mode word, border4), so that the
+// raster engine decodes no register per pixel.
+#include "machine/tedmem.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "peripherals/diskio.h"
+
+namespace ted {
+i32 charline;
+i32 tmp = 0xFC00;
+i32 x;
+i32 y;
+u8 *grram;
+u8 *colorram;
+u8 chr;
+}  // namespace ted
+
+using namespace ted;
+
+MEM::MEM() {
+    for (int b = 0; b < 4; b++) {
+        memset(romlo[b], 0, ROMBANK);
+        memset(romhi[b], 0, ROMBANK);
+        memset(romloname[b], 0, sizeof romloname[b]);
+        memset(romhiname[b], 0, sizeof romhiname[b]);
+    }
+    strcpy(romloname[0], "BASIC");
+    strcpy(romhiname[0], "KERNAL");
+
+    for (int a = 0; a < 65536; a++) ram[a] = (a & 1) ? 0xFF : 0x00;
+
+    for (int b = 0; b <= 456; b++) {
+        hposval[b] = b >= offset ? (b - offset) >> 1 : (b - offset + 456) >> 1;
+        static const u8 shifts[8] = {6, 6, 4, 4, 2, 2, 0, 0};
+        pixmask[b] = u8(0x80 >> ((b - offset) & 7));
+        mcshift[b] = shifts[(b - offset) & 7];
+        mcmask[b] = u8(3 << mcshift[b]);
+        colidx[b] = (b - offset) >> 3;
+    }
+    for (int v = bmrowoff.lo; v <= bmrowoff.hi; v++)
+        bmrowoff[v] = (v >= 4 && v <= 203) ? ((v - 4) & 7) + ((v - 4) / 8) * 320 : 0;
+    for (int k = rowoff.lo; k <= rowoff.hi; k++) rowoff[k] = (k >= 0 && k <= 25) ? k * 40 : 0;
+    for (int n = 0; n < 1024; n++) {
+        crsrcol[n] = n % 40;
+        crsrrow[n] = n / 40;
+    }
+
+    memset(screen, 0, sizeof screen);
+    scrend = screen + SCREEN_W * SCREEN_H;
+    scrptr = screen;
+    joyinput = 1;
+    cycletable = Border;
+    fastclock = 1;
+    beamy = 260;
+    beamx = 456 - offset;
+    charset = charrambank = charrombank = ram;
+    charline = 0;
+    colorram = ram;
+
+    rammode = 0;
+    hstart = hend = 0;
+    endofframe = 0;
+    crsrpos = flashcnt = 0;
+    flashon = 0;
+    cpu = nullptr;
+    tapeplay = taperec = 0;
+    freq1 = freq2 = volume = 0;
+    snd1on = snd2on = noiseon = damode = 0;
+    t1on = t2on = t3on = 0;
+    t1count = t2count = t3count = t1reload = 0;
+    displayon = 0;
+    hshift = vshift = rsel = 0;
+    memset(&chrbuf, 0, sizeof chrbuf);
+    memset(&clrbuf, 0, sizeof clrbuf);
+    charrow = 0;
+    charrom = 0;
+    chr256 = ecmode = scrmode = 0;
+    border4 = 0;
+    irqline = 0;
+    memset(hibmcol, 0, sizeof hibmcol);
+    memset(mctextcol, 0, sizeof mctextcol);
+    memset(eccol, 0, sizeof eccol);
+    memset(mcbmcol, 0, sizeof mcbmcol);
+    // The reset code selects banks and the video set-up before it uses them;
+    // until then these point at defined memory instead of nowhere, so that
+    // a program enabling the display early fetches from $0000, not garbage.
+    curlorom = romlo[0];
+    curhirom = romhi[0];
+    colorbank = ram;
+    grbank = ram;
+    grram = ram;
+
+    tap.mem = this;
+}
+
+// A file shorter than a bank defines only its own bytes; the rest of the
+// bank is cleared so that nothing of an earlier image shows through.
+static void load_bank(u8 *bank, const char *name, const unsigned char *builtin) {
+    if (name[0] == 0) return;
+    FILE *f = fopen(name, "rb");
+    if (!f) {
+        if (builtin)
+            memcpy(bank, builtin, ROMBANK);
+        else
+            memset(bank, 0, ROMBANK);
+        return;
+    }
+    size_t n = fread(bank, 1, ROMBANK, f);
+    if (n < size_t(ROMBANK)) memset(bank + n, 0, ROMBANK - n);
+    fclose(f);
+}
+
+void MEM::loadloromfromfile(int bank, const char *name) {
+    load_bank(romlo[bank & 3], name, (bank & 3) == 0 ? k4_builtin_basic : nullptr);
+}
+
+void MEM::loadhiromfromfile(int bank, const char *name) {
+    load_bank(romhi[bank & 3], name, (bank & 3) == 0 ? k4_builtin_kernal : nullptr);
+}
+
+void MEM::loadroms() {
+    for (int b = 0; b < 4; b++) {
+        loadhiromfromfile(b, romhiname[b]);
+        loadloromfromfile(b, romloname[b]);
+    }
+    tap.rewind();
+}
+
+u8 MEM::read_high(u32 addr) {
+    if (addr < 0xFC00) {
+        if (rammode) return ram[addr];
+        return addr < 0xC000 ? curlorom[addr - 0x8000] : curhirom[addr & 0x3FFF];
+    }
+    switch (addr >> 8) {
+    case 0xFC:
+        return rammode ? ram[addr] : romhi[0][addr & 0x3FFF];
+    case 0xFD:
+        return ram[addr];
+    case 0xFE:
+        return ReadParallelIEC(addr);
+    default:
+        if (addr < 0xFF40) return ted_read(addr);
+        return rammode ? ram[addr] : curhirom[addr & 0x3FFF];
+    }
+}
+
+void MEM::wrt_io(u32 addr, u8 value) {
+    if ((addr & 0xFFF0) == 0xFDD0) {
+        curlorom = romlo[addr & 3];
+        curhirom = romhi[(addr >> 2) & 3];
+        return;
+    }
+    if ((addr & 0xFF00) == 0xFE00) {
+        WriteParallelIEC(addr, value);
+        return;
+    }
+    if (addr >= 0xFF00 && addr < 0xFF40) {
+        ted_write(addr, value);
+        return;
+    }
+    ram[addr] = value;
+}
+
+void MEM::raster_compare() {
+    if (irqline == beamy) {
+        ram[0xFF09] |= 0x02;
+        if (ram[0xFF0A] & 0x02) ram[0xFF09] |= 0x80;
+    }
+}
+
+void MEM::select_charset() {
+    if (charrom && !(ram[0xFF13] & 0x80)) {
+        scrmode = (scrmode & ~0x0F) | 0x0F;
+    } else {
+        scrmode &= ~0x0F;
+        charset = charrom ? charrombank : charrambank;
+    }
+}
+
+u8 MEM::ted_read(u32 addr) {
+    switch (addr & 0x3F) {
+    case 0x00: return u8(t1count);
+    case 0x01: return u8(t1count >> 8);
+    case 0x02: return u8(t2count);
+    case 0x03: return u8(t2count >> 8);
+    case 0x04: return u8(t3count);
+    case 0x05: return u8(t3count >> 8);
+    case 0x08:
+        if (joyinput) return keys.feedjoy(ram[0xFF08]) & keys.feedkey(ram[0xFD30]);
+        return keys.feedkey(ram[0xFD30]);
+    case 0x09: return ram[0xFF09] | 0x21;
+    case 0x0A: return ram[0xFF0A] | 0xA0;
+    case 0x0C: return u8((crsrpos >> 8) & 3);
+    case 0x0D: return u8(crsrpos);
+    case 0x15:
+    case 0x16:
+    case 0x17:
+    case 0x18:
+    case 0x19: return ram[addr] | 0x80;
+    case 0x1A: return u8(rowoff[charrow] >> 8);
+    case 0x1B: return u8(rowoff[charrow]);
+    case 0x1C: return u8(0xFE + ((beamy >> 8) & 1));
+    case 0x1D: return u8(beamy);
+    case 0x1E: return u8(hposval[beamx]);
+    case 0x1F: return u8(0x80 + ((flashcnt & 0x0F) << 3) + charline);
+    default: return ram[addr];
+    }
+}
+
+void MEM::ted_write(u32 addr, u8 v) {
+    switch (addr & 0x3F) {
+    case 0x00:
+        ram[addr] = v;
+        t1reload = (t1reload & 0xFF00) | v;
+        t1count = (t1count & 0xFF00) | v;
+        t1on = 0;
+        break;
+    case 0x01:
+        ram[addr] = v;
+        t1reload = (t1reload & 0x00FF) | (v << 8);
+        t1count = (t1count & 0x00FF) | (v << 8);
+        t1on = 1;
+        break;
+    case 0x02:
+        ram[addr] = v;
+        t2count = (t2count & 0xFF00) | v;
+        t2on = 0;
+        break;
+    case 0x03:
+        ram[addr] = v;
+        t2count = (t2count & 0x00FF) | (v << 8);
+        t2on = 1;
+        break;
+    case 0x04:
+        ram[addr] = v;
+        t3count = (t3count & 0xFF00) | v;
+        t3on = 0;
+        break;
+    case 0x05:
+        ram[addr] = v;
+        t3count = (t3count & 0x00FF) | (v << 8);
+        t3on = 1;
+        break;
+    case 0x06:
+        ram[addr] = v;
+        rsel = (v & 0x08) ? 4 : 0;
+        vshift = (v & 7) - 3;
+        ecmode = v & 0x40;
+        scrmode = (scrmode & ~0x60) | (v & 0x60);
+        tmp = ecmode ? 0xF800 : 0xFC00;
+        charrambank = ram + (tmp & (ram[0xFF13] << 8));
+        charrombank = romhi[0] + (tmp & ((ram[0xFF13] & 0x3C) << 8));
+        break;
+    case 0x07:
+        ram[addr] = v;
+        hshift = v & 7;
+        hstart = 72 - (v & 8);
+        hend = 377 + (v & 8);
+        chr256 = v & 0x80;
+        scrmode = (scrmode & ~0x90) | (v & 0x90);
+        tmp = (v & 0x80) ? 0xF800 : 0xFC00;
+        charrambank = ram + (tmp & (ram[0xFF13] << 8));
+        charrombank = romhi[0] + (tmp & ((ram[0xFF13] & 0x3C) << 8));
+        charset = charrom ? charrombank : charrambank;
+        break;
+    case 0x09:
+        ram[addr] = ram[addr] & ~v & 0x7F;
+        break;
+    case 0x0A:
+        ram[addr] = v;
+        irqline = (irqline & 0xFF) + (v & 1) * 256;
+        raster_compare();
+        break;
+    case 0x0B:
+        ram[addr] = v;
+        irqline = (irqline & 0x100) + v;
+        raster_compare();
+        break;
+    case 0x0C:
+        ram[addr] = v;
+        crsrpos = ((crsrpos & 0xFF) + v * 256) & 0x3FF;
+        break;
+    case 0x0D:
+        ram[addr] = v;
+        crsrpos = (crsrpos & 0xFF00) + v;
+        break;
+    case 0x0E:
+        ram[addr] = v;
+        freq1 = (freq1 & 0x300) + v;
+        break;
+    case 0x0F:
+        ram[addr] = v;
+        freq2 = (freq2 & 0x300) + v;
+        break;
+    case 0x10:
+        ram[addr] = v;
+        freq2 = (freq2 & 0xFF) + (v & 3) * 256;
+        break;
+    case 0x11: {
+        ram[addr] = v;
+        u32 vol = v & 0x0F;
+        volume = vol > 8 ? 8 : vol;
+        damode = v & 0x80;
+        snd1on = v & 0x10;
+        snd2on = v & 0x20;
+        noiseon = v & 0x40;
+        break;
+    }
+    case 0x12:
+        grbank = ram + (v & 0x38) * 1024;
+        freq1 = (freq1 & 0xFF) + (v & 3) * 256;
+        charrom = (v & 0x04) ? 1 : 0;
+        select_charset();
+        ram[addr] = v;
+        break;
+    case 0x13: {
+        ram[addr] = u8((v & 0xFE) + (ram[addr] & 1));
+        fastclock = (v & 0x02) ? 0 : 1;
+        tmp = (ecmode || chr256) ? 0xF800 : 0xFC00;
+        i32 b = tmp & (v << 8);
+        charrambank = ram + b;
+        charrombank = romhi[0] + (b & 0x3C00);
+        if (charrom && !(v & 0x80))
+            scrmode = (scrmode & ~0x0F) | 0x0F;
+        else {
+            scrmode &= ~0x0F;
+            charset = charrom ? charrombank : charrambank;
+        }
+        break;
+    }
+    case 0x14:
+        ram[addr] = v;
+        colorbank = ram + ((v & 0xF8) << 8);
+        break;
+    case 0x15:
+        ram[addr] = v;
+        mctextcol[0] = eccol[0] = mcbmcol[0] = v;
+        break;
+    case 0x16:
+        ram[addr] = v;
+        mctextcol[1] = eccol[1] = mcbmcol[3] = v;
+        break;
+    case 0x17:
+        ram[addr] = v;
+        mctextcol[2] = eccol[2] = v;
+        break;
+    case 0x18:
+        ram[addr] = v;
+        eccol[3] = v;
+        break;
+    case 0x19:
+        ram[addr] = v;
+        border4 = v * 0x01010101u;
+        break;
+    case 0x1C:
+        beamy = (beamy & 0xFF) + (v & 1) * 256;
+        ram[addr] = u8(0xFE + (v & 1));
+        break;
+    case 0x1D:
+        ram[addr] = v;
+        beamy = (beamy & 0x100) + v;
+        break;
+    case 0x1F:
+        ram[addr] = v;
+        charline = ((v & 7) - vshift + 3) & 7;
+        // Value bits can set counter bits 0-4 but never clear them; the
+        // higher bits are dropped. Whether a write should replace the
+        // visible bits instead is not settled.
+        flashcnt = (flashcnt & 0x1F) | (v >> 3);
+        break;
+    case 0x3E:
+        rammode = 0;
+        ram[0xFF13] |= 1;
+        break;
+    case 0x3F:
+        rammode = 1;
+        ram[0xFF13] &= 0xFE;
+        break;
+    default:  // $FF08, $FF1A, $FF1B, $FF1E, $FF20-$FF3D: mirror only
+        ram[addr] = v;
+        break;
+    }
+}

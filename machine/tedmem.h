@@ -1,0 +1,145 @@
+// MEM: the emulated machine's bus and TED chip state.
+//
+// One object (ted8360) holds the 64 KiB RAM, the ROM banks, the TED's
+// register file with the side effects of each write, and the working state
+// and lookup tables of the raster engine (ted_raster.cpp) and the display
+// renderers (ted_render.cpp). The processor reaches memory through read()
+// and wrt(); the common RAM cases are inline so that the per-cycle path
+// costs one compare, the I/O and ROM decoding lives in tedmem.cpp.
+#pragma once
+
+#include "machine/keyboard.h"
+#include "machine/types.h"
+#include "peripherals/tape.h"
+
+class CPU;
+
+// Renderer pixel position of the first pixel of column 0.
+constexpr int offset = 64;
+
+constexpr int SCREEN_W = 456;
+constexpr int SCREEN_H = 312;
+constexpr int SCREEN_SPARE = 16;
+constexpr int ROMBANK = 16384;
+
+class MEM {
+public:
+    KEYS keys;
+    TAP tap;
+    u8 rammode;
+    char romloname[4][256];
+    char romhiname[4][256];
+    u32 beamx;
+    u32 beamy;
+    u32 hstart, hend;
+    i32 hposval[457];
+    u8 screen[SCREEN_W * SCREEN_H + SCREEN_SPARE];
+    u8 endofframe;
+    u32 crsrpos;
+    u32 flashcnt;
+    u8 flashon;
+    u8 joyinput;
+    CPU *cpu;
+    u8 tapeplay, taperec;
+    u32 freq1;
+    u32 freq2;
+    u32 volume;
+    u32 snd1on, snd2on, noiseon, damode;
+    u8 ram[65536];
+    u8 romhi[4][ROMBANK];
+    u8 t1on, t2on, t3on;
+    i32 t1count, t2count, t3count;
+    i32 t1reload;
+    u8 romlo[4][ROMBANK];
+    u8 *curlorom;
+    u8 *curhirom;
+    u8 displayon;
+    i32 hshift;
+    i32 vshift;
+    i32 rsel;
+    OffsetArray<u8, -1, 39> chrbuf;
+    OffsetArray<u8, -1, 39> clrbuf;
+    i32 charrow;
+    u8 charrom;
+    i32 chr256;
+    i32 ecmode;
+    i32 scrmode;
+    u32 border4;
+    u8 *colorbank;
+    u8 *grbank;
+    u8 *charrambank;
+    u8 *charrombank;
+    u8 *scrptr;
+    u8 *scrend;
+    const char *cycletable;
+    i32 fastclock;
+    u32 irqline;
+    u8 hibmcol[2];
+    u8 mctextcol[4];
+    u8 eccol[4];
+    u8 mcbmcol[4];
+    u8 *charset;
+    OffsetArray<i32, -4, 320> bmrowoff;
+    OffsetArray<i32, -1, 63> rowoff;
+    u8 pixmask[457], mcmask[457], mcshift[457];
+    i32 colidx[457];
+    i32 crsrcol[1024], crsrrow[1024];
+
+    MEM();
+
+    // The processor's bus. Addresses wrap modulo $10000 so that a caller
+    // running past $FFFF (a program file loaded near the top) stays in RAM.
+    u8 read(u32 addr) {
+        addr &= 0xFFFF;
+        if (addr < 0x8000) return ram[addr];
+        return read_high(addr);
+    }
+    void wrt(u32 addr, u8 value) {
+        addr &= 0xFFFF;
+        if (addr < 0xFD00) {
+            ram[addr] = value;
+            return;
+        }
+        wrt_io(addr, value);
+    }
+
+    void loadroms();
+    void loadloromfromfile(int bank, const char *name);
+    void loadhiromfromfile(int bank, const char *name);
+    void ted_process();
+
+    // Out-of-line halves of the bus: $8000-$FFFF reads, $FD00-$FFFF writes.
+    u8 read_high(u32 addr);
+    void wrt_io(u32 addr, u8 value);
+    u8 ted_read(u32 addr);
+    void ted_write(u32 addr, u8 value);
+
+private:
+    void raster_compare();
+    void select_charset();
+};
+
+// File-scope state of the TED code shared by tedmem.cpp, ted_raster.cpp and
+// ted_render.cpp (single instance, like MEM itself). Kept in a namespace
+// because names such as x and y would otherwise clash in every includer.
+namespace ted {
+extern i32 charline;  // character line 0-7 within the row
+extern i32 tmp;       // character base mask, 0xFC00 or 0xF800
+extern i32 x;         // renderer pixel position of the next 8-pixel group
+extern i32 y;         // beamy - vshift
+extern u8 *grram;     // bitmap row of the line
+extern u8 *colorram;  // attribute row of the character row
+extern u8 chr;
+}  // namespace ted
+
+// Processor slot maps of one raster line; each is two halves of 114 slots
+// (single clock first, double clock 115 characters in).
+extern const char DMA[230];
+extern const char Normal[230];
+extern const char Border[230];
+
+// The built-in firmware images, assembled from firmware/ by the build.
+extern const unsigned char k4_builtin_basic[ROMBANK];
+extern const unsigned char k4_builtin_kernal[ROMBANK];
+
+extern MEM *ted8360;

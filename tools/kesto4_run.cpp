@@ -1,0 +1,114 @@
+// kesto4-run: the machine without a window.
+//
+// Runs frames as fast as it can and writes what tests and scripts need to
+// files or standard output. It links the core only, which proves every build
+// that the core needs no display, audio device or joystick.
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "machine/cpu.h"
+#include "machine/tedmem.h"
+
+namespace {
+
+struct Options {
+    long frames = 300;
+    const char *dump_ram = nullptr;
+    bool text = false;
+    bool bench = false;
+};
+
+int usage_error(const char *fmt, const char *arg) {
+    fprintf(stderr, "kesto4-run: ");
+    fprintf(stderr, fmt, arg);
+    fprintf(stderr, "\n");
+    return 2;
+}
+
+// Screen codes to plain ASCII, for reading the text screen in tests: letters
+// and signs as in the upper-case set, reverse video ignored, graphics '#'.
+char screen_code_ascii(u8 code) {
+    code &= 0x7F;
+    if (code < 32) return char(code + 64);
+    if (code < 64) return char(code);
+    if (code < 96) return char(code + 32);
+    return '#';
+}
+
+void print_text_screen(const MEM &m) {
+    const u8 *matrix = m.colorbank + 0x400;
+    for (int row = 0; row < 25; row++) {
+        char line[41];
+        for (int col = 0; col < 40; col++) line[col] = screen_code_ascii(matrix[row * 40 + col]);
+        line[40] = 0;
+        printf("%s\n", line);
+    }
+}
+
+bool write_file(const char *path, const void *data, size_t size) {
+    FILE *f = fopen(path, "wb");
+    if (!f) return false;
+    bool ok = fwrite(data, 1, size, f) == size;
+    ok = (fclose(f) == 0) && ok;
+    return ok;
+}
+
+int parse(int argc, char **argv, Options &o) {
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        auto value = [&](const char *&out) -> bool {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        const char *v = nullptr;
+        if (a == "--frames") {
+            if (!value(v)) return usage_error("%s needs a number of frames", a.c_str());
+            char *end = nullptr;
+            errno = 0;
+            long n = strtol(v, &end, 10);
+            if (errno || !*v || *end || n < 0 || n > 100000000)
+                return usage_error("bad number of frames: %s", v);
+            o.frames = n;
+        } else if (a == "--dump-ram") {
+            if (!value(o.dump_ram)) return usage_error("%s needs a file name", a.c_str());
+        } else if (a == "--text") {
+            o.text = true;
+        } else if (a == "--bench") {
+            o.bench = true;
+        } else {
+            return usage_error("unknown option: %s", a.c_str());
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    Options o;
+    if (int rc = parse(argc, argv, o)) return rc;
+
+    MEM &m = *ted8360;
+    m.cpu = machine;
+
+    auto start = std::chrono::steady_clock::now();
+    for (long f = 0; f < o.frames; f++) m.ted_process();
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    int rc = 0;
+    if (o.dump_ram && !write_file(o.dump_ram, m.ram, sizeof m.ram)) {
+        fprintf(stderr, "kesto4-run: cannot write %s\n", o.dump_ram);
+        rc = 1;
+    }
+    if (o.text) print_text_screen(m);
+    if (o.bench) {
+        double speed = secs > 0 ? (o.frames / 50.0) / secs : 0.0;
+        printf("speed: %.2f x real time (%ld frames in %.3f s)\n", speed, o.frames, secs);
+    }
+    return rc;
+}
