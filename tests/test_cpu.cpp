@@ -336,9 +336,9 @@ TEST(CpuHalt, HaltedCycleCountNeverWrapsToAFetch) {
     mc.poke(0x1000, {0x02});
     mc.cpu->pc = 0x1000;
     mc.cpu->process();
-    mc.cpu->cycle = 0xFFFFFE;
+    mc.cpu->cycle = 0xFFFFFFFEu;
     for (int i = 0; i < 4; i++) mc.cpu->process();
-    EXPECT_EQ(mc.cpu->cycle, 0xFFFFFFu);
+    EXPECT_EQ(mc.cpu->cycle, 0xFFFFFFFFu);
     EXPECT_EQ(mc.cpu->pc, 0x1001u);
 }
 

@@ -2,8 +2,8 @@
 """Writes the processor's per-cycle handlers (cpu_cycles.inc) from one opcode table.
 
 Run by the build:  gen_cpu_cycles.py OUT.inc
-The output is one member template CPU::tick<Bus>() holding a single switch on
-(cycle << 8) | opcode, so that every processor cycle costs one dispatch, and
+The output is one member template CPU::tick<Bus>() that dispatches through one
+table on opcode and cycle, so that every processor cycle costs one jump, and
 the table of cycles that may complete while the TED holds the bus. Nothing in
 the output is meant to be edited by hand; change the table or the operation
 snippets here.
@@ -387,8 +387,8 @@ MODE_SETUP = {
 # The EA low byte below the index means the addition carried into the high byte.
 CROSSED = {"abx": "(ea & 0xFF) < xr", "aby": "(ea & 0xFF) < yr", "izy": "(ea & 0xFF) < yr"}
 
-PUSH = "Bus::push(m, 0x100 | sp, {v}); sp--;"
-PULL = "sp++; {dst} = Bus::pull(m, 0x100 | sp);"
+PUSH = "Bus::push(mem, 0x100 | sp, {v}); sp--;"
+PULL = "sp++; {dst} = Bus::pull(mem, 0x100 | sp);"
 
 
 class Op:
@@ -452,27 +452,27 @@ class Gen:
         """C text of one access; returns (text, wrote_result)."""
         mn = op.mn
         if kind == "R":
-            s = "data = Bus::read(m, ea);"
+            s = "data = Bus::read(mem, ea);"
         elif kind == "w":
-            s = "Bus::wrt(m, ea, data);"
+            s = "Bus::wrt(mem, ea, data);"
         elif kind == "X":
-            s = ("sp = u8(ac & xr); " if mn == "TAS" else "") + "data = Bus::read(m, (ea + 1) & 0xFFFF);"
+            s = ("sp = u8(ac & xr); " if mn == "TAS" else "") + "data = Bus::read(mem, (ea + 1) & 0xFFFF);"
         elif kind == "W":
             if mn in STORE_OPS:
                 value = STORE_OPS[mn]
                 if op.code == 0x9F:
                     value = "u8(ac & xr & ((pc >> 4) + 1))"
-                s = f"Bus::wrt(m, ea, {value});"
+                s = f"Bus::wrt(mem, ea, {value});"
                 if op.code == 0x8F:
                     s += " " + nz("ac & xr")
             elif mn in RMW_OPS:
                 assert not nth_w_done
-                s = RMW_OPS[mn] + " Bus::wrt(m, ea, data);"
+                s = RMW_OPS[mn] + " Bus::wrt(mem, ea, data);"
             else:
                 assert not nth_w_done
                 modify = COMBO_EXCEPT.get(op.code, COMBO_OPS.get(mn, (None,)))[0]
                 assert modify is not None, op.code
-                s = modify + " Bus::wrt(m, ea, data);"
+                s = modify + " Bus::wrt(mem, ea, data);"
         else:
             raise AssertionError((op.code, kind))
         if last:
@@ -484,10 +484,10 @@ class Gen:
 
     def pointer(self, op, seq):
         if op.mode == "izx":
-            return ["ea = Bus::read(m, oplo);", "ea |= Bus::read(m, oplo + 1u) << 8;"][seq]
+            return ["ea = Bus::read(mem, oplo);", "ea |= Bus::read(mem, oplo + 1u) << 8;"][seq]
         assert op.mode == "izy", op.code
-        return ["ea = Bus::read(m, oplo);",
-                "ea = ((ea | Bus::read(m, oplo + 1u) << 8) + yr) & 0xFFFF;"][seq]
+        return ["ea = Bus::read(mem, oplo);",
+                "ea = ((ea | Bus::read(mem, oplo + 1u) << 8) + yr) & 0xFFFF;"][seq]
 
     def path_text(self, op, evs, cyc):
         """Accesses of one cycle of one path, in order."""
@@ -572,8 +572,8 @@ class Gen:
                 "st |= 0x10;",
                 PUSH.format(v=hi2), PUSH.format(v=lo2),
                 PUSH.format(v="st") + " st |= 0x04;",
-                "pc = Bus::read(m, 0xFFFE);",
-                "pc |= Bus::read(m, 0xFFFF) << 8;"])
+                "pc = Bus::read(mem, 0xFFFE);",
+                "pc |= Bus::read(mem, 0xFFFF) << 8;"])
         elif mn == "JSR":
             self.fixed(op, "S4 S5", ["", "", PUSH.format(v=hi2), PUSH.format(v=lo2), "pc = ea;"])
         elif mn == "RTS":
@@ -593,8 +593,8 @@ class Gen:
         elif mn == "JMP" and op.mode == "abs":
             self.fixed(op, "", ["", "pc = ea;"])
         elif mn == "JMP":
-            self.fixed(op, "P5 P5", ["", "", "", "pc = Bus::read(m, ea); "
-                                     "pc |= Bus::read(m, (ea & 0xFF00) | ((ea + 1) & 0xFF)) << 8;"])
+            self.fixed(op, "P5 P5", ["", "", "", "pc = Bus::read(mem, ea); "
+                                     "pc |= Bus::read(mem, (ea & 0xFF00) | ((ea + 1) & 0xFF)) << 8;"])
         elif mn == "ARR":
             self.fixed(op, "", ["pc = (pc + 1) & 0xFFFF; ac &= oplo;",
                                 "ac >>= 1; st = u8((st & 0x7D) | (ac ? 0 : 2));"])
@@ -633,45 +633,63 @@ class Gen:
         w("inline constexpr u16 k4_stopcycles[256] = {")
         w(", ".join(f"0x{v:04X}" for v in self.stopmask))
         w("};\n\n")
-        w("template <class Bus>\ninline void CPU::tick() {\n")
-        w("    MEM *const m = mem;\n")
-        w("    switch ((cycle << 8) | opcode) {\n")
-        # cycle 1 of every opcode: the common fetch
-        w(labels_text([0x100 | c for c in range(256)]) + "\n")
-        w("        if (irqpending) {\n"
-          "            irqpending = 0;\n"
-          "            if (!(st & 0x04)) {\n"
-          "                Bus::push(m, 0x100 | sp, u8(pc >> 8));\n"
-          "                Bus::push(m, 0x100 | u8(sp - 1), u8(pc));\n"
-          "                Bus::push(m, 0x100 | u8(sp - 2), st);\n"
-          "                sp = u8(sp - 3);\n"
-          "                pc = Bus::read(m, 0xFFFE);\n"
-          "                pc |= Bus::read(m, 0xFFFF) << 8;\n"
-          "                st |= 0x04;\n"
-          "                return;\n"
-          "            }\n"
-          "        }\n"
-          "        opcode = Bus::read(m, pc);\n"
-          "        oplo = Bus::read(m, (pc + 1) & 0xFFFF);\n"
-          "        ea = oplo | (u32(Bus::read(m, (pc + 2) & 0xFFFF)) << 8);\n"
-          "        pc = (pc + 1) & 0xFFFF;\n"
-          "        cycle = 2;\n"
-          "        break;\n")
+        # One label per distinct cycle body; the dispatch table maps
+        # (opcode << 4) | (cycle & 15) to it. Only a halting opcode counts
+        # past 15, so its cycle-1 slot checks for a real instruction start.
         by_body = {}
         for key in sorted(self.cases):
             by_body.setdefault(self.cases[key], []).append(key)
-        for body, keys in sorted(by_body.items(), key=lambda kv: kv[1][0]):
-            mns = sorted({self.ops[k & 0xFF].mn for k in keys})
-            note = f"  // {' '.join(mns)}" if len(mns) <= 4 else ""
-            w(f"{labels_text(keys)}{note}\n        {body}\n")
-        w("    default:\n"
-          "        // A halting opcode: the cycle count keeps running and nothing else\n"
-          "        // happens. It stops rising at 2^24 so that it can never wrap round\n"
-          "        // to 1 and fetch again, and so that the dispatch key cannot overflow.\n"
-          "        if (cycle < 0xFFFFFF) cycle++;\n"
-          "        return;\n"
+        bodies = sorted(by_body.items(), key=lambda kv: kv[1][0])
+        slot = ["halt"] * 4096
+        for op in range(256):
+            slot[(op << 4) | 1] = "fetch_or_halt" if self.ops[op].mn == "JAM" else "fetch"
+        for i, (body, keys) in enumerate(bodies):
+            for k in keys:
+                cyc, op = k >> 8, k & 0xFF
+                assert cyc < 16
+                slot[(op << 4) | cyc] = f"c{i}"
+        w("template <class Bus>\ninline void CPU::tick() {\n")
+        w("    // Label addresses (a GCC and Clang extension): one indirect jump per\n"
+          "    // cycle, where a switch this sparse becomes a tree of compares.\n")
+        w("    static void *const go[4096] = {\n")
+        for i in range(0, 4096, 8):
+            w("        " + ", ".join(f"&&{t}" for t in slot[i:i + 8]) + ",\n")
+        w("    };\n")
+        w("    goto *go[(u32(opcode) << 4) | (cycle & 15)];\n")
+        w("fetch_or_halt:\n"
+          "    if (cycle != 1) goto halt;\n"
+          "fetch:\n"
+          "    if (irqpending) {\n"
+          "        irqpending = 0;\n"
+          "        if (!(st & 0x04)) {\n"
+          "            Bus::push(mem, 0x100 | sp, u8(pc >> 8));\n"
+          "            Bus::push(mem, 0x100 | u8(sp - 1), u8(pc));\n"
+          "            Bus::push(mem, 0x100 | u8(sp - 2), st);\n"
+          "            sp = u8(sp - 3);\n"
+          "            pc = Bus::read(mem, 0xFFFE);\n"
+          "            pc |= Bus::read(mem, 0xFFFF) << 8;\n"
+          "            st |= 0x04;\n"
+          "            return;\n"
+          "        }\n"
           "    }\n"
-          "    irqpending |= u8(m->ram[0xFF09] >> 7);\n"
+          "    opcode = Bus::read(mem, pc);\n"
+          "    oplo = Bus::read(mem, (pc + 1) & 0xFFFF);\n"
+          "    ea = oplo | (u32(Bus::read(mem, (pc + 2) & 0xFFFF)) << 8);\n"
+          "    pc = (pc + 1) & 0xFFFF;\n"
+          "    cycle = 2;\n"
+          "    goto sample;\n")
+        for i, (body, keys) in enumerate(bodies):
+            names = sorted({f"{self.ops[k & 0xFF].mn}/{k >> 8}" for k in keys})
+            note = " ".join(names) if len(names) <= 6 else f"{len(names)} opcodes"
+            w(f"c{i}:  // {note}\n    {body.replace('break;', 'goto sample;')}\n")
+        w("halt:\n"
+          "    // A halting opcode: the cycle count keeps running and nothing else\n"
+          "    // happens. It stops at the top instead of wrapping round to 1, which\n"
+          "    // would start fetching again after an hour or so of emulated time.\n"
+          "    if (cycle != 0xFFFFFFFFu) cycle++;\n"
+          "    return;\n"
+          "sample:\n"
+          "    irqpending |= u8(mem->ram[0xFF09] >> 7);\n"
           "}\n\n")
         w("template <class Bus>\ninline void CPU::held() {\n"
           "    // cycle & 15: only a halted opcode counts past 15, and it has no such bits.\n"
