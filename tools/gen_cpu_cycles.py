@@ -431,15 +431,10 @@ def events(op):
     return plain, crossed
 
 
-def labels_text(keys):
-    names = [f"case 0x{k:03X}:" for k in keys]
-    return "\n".join("    " + " ".join(names[i:i + 8]) for i in range(0, len(names), 8))
-
-
 class Gen:
     def __init__(self, ops):
         self.ops = ops
-        self.cases = {}     # key -> body text
+        self.cases = {}     # (cycle << 8) | opcode -> body text
         self.stopmask = [0] * 256
 
     def put(self, op, cyc, body):
@@ -448,8 +443,8 @@ class Gen:
         self.cases[key] = body
 
     # -- generic instructions -------------------------------------------
-    def access(self, op, kind, nth_w_done, last, combine_after):
-        """C text of one access; returns (text, wrote_result)."""
+    def access(self, op, kind, w_done, last):
+        """C text of one access, and of the operation when it is the last one."""
         mn = op.mn
         if kind == "R":
             s = "data = Bus::read(mem, ea);"
@@ -466,10 +461,10 @@ class Gen:
                 if op.code == 0x8F:
                     s += " " + nz("ac & xr")
             elif mn in RMW_OPS:
-                assert not nth_w_done
+                assert not w_done
                 s = RMW_OPS[mn] + " Bus::wrt(mem, ea, data);"
             else:
-                assert not nth_w_done
+                assert not w_done
                 modify = COMBO_EXCEPT.get(op.code, COMBO_OPS.get(mn, (None,)))[0]
                 assert modify is not None, op.code
                 s = modify + " Bus::wrt(mem, ea, data);"
@@ -502,7 +497,7 @@ class Gen:
                 parts.append(self.pointer(op, pseq))
                 pseq += 1
                 continue
-            parts.append(self.access(op, k, w_done, last, None))
+            parts.append(self.access(op, k, w_done, last))
             if k == "W":
                 w_done = True
         return " ".join(parts)
