@@ -205,7 +205,8 @@ void sound_mix_u8(u8 *dst, const u8 *src, i32 len, i32 volume) {
     for (i32 i = 0; i < len; i++) {
         i32 s = (i32(src[i]) - 128) * volume / 128;
         i32 d = i32(dst[i]) + s;
-        dst[i] = u8(d < 0 ? 0 : d > 255 ? 255 : d);
+        // SDL's 8-bit mixing table tops out at 254, not 255.
+        dst[i] = u8(d < 0 ? 0 : d > 254 ? 254 : d);
     }
 }
 

@@ -67,7 +67,8 @@ i32 sound_render_buffer(const MEM &mem, i32 snd_enable, i32 paused, i32 master, 
 
 // SDL 1.2's SDL_MixAudio for unsigned 8-bit samples, for recorders that have
 // no device: src is scaled about 128 by volume / 128 (truncated towards 128),
-// added to dst about 128 and clipped to 0-255; volume 0 leaves dst as it is.
+// added to dst about 128 and clipped to 0-254 (SDL's table ends at 254);
+// volume 0 leaves dst as it is.
 void sound_mix_u8(u8 *dst, const u8 *src, i32 len, i32 volume);
 
 const SoundState &sound_state();

@@ -28,7 +28,7 @@ i32 MixingFreq;
 i32 BufferLength;
 u8 *loc_sound_buffer;
 i32 loc_sound_bytes;
-MEM *ted;
+MEM *loc_ted;  // the machine whose sound fields the callback reads
 
 struct Switches {
     i32 snd_enable, paused, master;
@@ -95,7 +95,7 @@ void init_audio(MEM *mem) {
     // paused, so no callback can see a half-made generator.
     loc_clear_pause();
     sound_init(MixingFreq);
-    ted = mem;
+    loc_ted = mem;
 
     SDL_Delay(1000);
     SDL_PauseAudio(0);
@@ -103,11 +103,11 @@ void init_audio(MEM *mem) {
 
 void audio_callback(void *userdata, unsigned char *stream, int len) {
     (void)userdata;
-    if (!ted || !loc_sound_buffer || len <= 0) return;
+    if (!loc_ted || !loc_sound_buffer || len <= 0) return;
     Switches sw = loc_read_switches();
     // The sample buffer has the size the device granted; a longer request
     // leaves the rest of the stream at its silence.
     if (len > loc_sound_bytes) len = loc_sound_bytes;
-    i32 vol = sound_render_buffer(*ted, sw.snd_enable, sw.paused, sw.master, loc_sound_buffer, len);
+    i32 vol = sound_render_buffer(*loc_ted, sw.snd_enable, sw.paused, sw.master, loc_sound_buffer, len);
     if (vol > 0) SDL_MixAudio(stream, loc_sound_buffer, Uint32(len), vol);
 }
