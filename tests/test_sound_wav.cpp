@@ -155,4 +155,35 @@ TEST(SoundWav, RunnerWritesOneBufferPerFrame) {
     EXPECT_EQ(run("--frames 100000000 --wav " + out), 2);  // beyond a WAV's 4 GiB
 }
 
+TEST(SoundWav, RunnerRecordsTheToneAProgramSets) {
+    // A KERNAL file in the runner's working directory takes the built-in
+    // one's place; its reset code sets voice 1 to value 700 and waits.
+    TempDir dir;
+    const u32 f = 700;
+    std::vector<u8> rom(ROMBANK, 0xEA);
+    const u8 code[] = {
+        0x78,                            // SEI
+        0xA9, u8(f), 0x8D, 0x0E, 0xFF,   // LDA #lo : STA $FF0E
+        0xA9, u8(f >> 8), 0x8D, 0x12, 0xFF,  // LDA #hi : STA $FF12
+        0xA9, 0x18, 0x8D, 0x11, 0xFF,    // LDA #$18 : STA $FF11 (voice 1, volume 8)
+        0x4C, 0x10, 0xC0,                // JMP $C010
+    };
+    memcpy(rom.data(), code, sizeof code);
+    rom[0x3FF0] = 0x40;  // RTI, for any interrupt
+    rom[0x3FFA] = 0xF0, rom[0x3FFB] = 0xFF;
+    rom[0x3FFC] = 0x00, rom[0x3FFD] = 0xC0;
+    rom[0x3FFE] = 0xF0, rom[0x3FFF] = 0xFF;
+    FILE *k = fopen(dir.file("KERNAL").c_str(), "wb");
+    ASSERT_NE(k, nullptr);
+    ASSERT_EQ(fwrite(rom.data(), 1, rom.size(), k), rom.size());
+    ASSERT_EQ(fclose(k), 0);
+
+    std::string cmd = "cd '" + dir.path() + "' && " + K4_RUN_PATH + " --frames 100 --wav out.wav";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    auto s = wav_samples(read_all(dir.file("out.wav")));
+    ASSERT_EQ(s.size(), 100u * 882);
+    double want = 110860.45 / (1023 - f);
+    EXPECT_NEAR(measure_pitch(s.data() + 882, s.size() - 882, 44100), want, want * 0.005);
+}
+
 }  // namespace
