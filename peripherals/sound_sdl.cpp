@@ -68,10 +68,10 @@ void init_audio(MEM *mem) {
         loc_fail();
         return;
     }
-    // Given a spec to fill, SDL 1.2 hands over the hardware's own format and
-    // converts nothing; the rate and buffer length we follow, but our bytes
-    // are 8-bit mono. Should the device want anything else, open it again
-    // and let SDL convert from the format we asked for.
+    // Given a record to fill, SDL 1.2 hands over the hardware's own format
+    // and converts nothing; the rate and buffer length we follow, but our
+    // bytes are 8-bit mono. Should the device want anything else, open it
+    // again and let SDL convert from the format we asked for.
     if (audiohwspec.format != AUDIO_U8 || audiohwspec.channels != 1) {
         SDL_CloseAudio();
         want = asked;
