@@ -109,7 +109,9 @@ TEST(SoundWav, RecordingFollowsSwitchAndMasterVolume) {
     TempDir dir;
     auto m = std::make_unique<MEM>();
     set_tone(*m, 0, 0x18);
-    struct { i32 enable, master; int peak; } cases[] = {{1, 100, 184}, {1, 50, 156}, {1, 0, 128}, {0, 100, 128}};
+    struct { i32 enable, master; int peak; } cases[] = {
+        {1, 100, 184}, {1, 50, 156}, {1, 0, 128}, {0, 100, 128},
+    };
     for (auto &c : cases) {
         SoundRecorder rec;
         std::string path = dir.file("v.wav");
