@@ -22,9 +22,9 @@ i32 MixingFreq = SOUND_RATE;
 SoundState loc_st;
 u8 noise[9 * SOUND_NOISE_LEN];
 
-// The TED divides its clock down to 110860.45 Hz and counts the 10-bit value
-// up to 1024 for each half-wave; the sum is doubled here because the lengths
-// below are per half-wave.
+// A voice sounds at 110860.45 / (1024 - r) Hz, r being the frequency value
+// plus one, modulo 1024; the lengths below are per half-wave, so they are
+// derived from twice that rate.
 constexpr double TED_SOUND_CLOCK = 110860.45;
 
 // Half-wave lengths below one sample (values 1018-1022) make a counter lose up
@@ -33,9 +33,9 @@ constexpr double TED_SOUND_CLOCK = 110860.45;
 // step makes on it comes out the same however far below it is (its half ends
 // on every sample, topping it up by a length under 16 never brings it back to
 // 0 or to its length), so pulling it back to this floor between chunks
-// changes no sample. It also
-// keeps a tone that follows such a high one from starting with a counter
-// hours deep, which would hold its high halves at one sample for as long.
+// changes no sample. It also keeps a tone that follows such a high one from
+// starting with a counter hours deep, which would hold its high halves at one
+// sample for about as long.
 constexpr i32 COUNTER_FLOOR = -64;
 // Samples between two applications of the floor: a counter falls by at most
 // 16 per sample, so it stays far from overflow for any buffer length.
