@@ -15,6 +15,7 @@
 #include "machine/cpu.h"
 #include "machine/tedmem.h"
 #include "shell/palette.h"
+#include "peripherals/sound.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ struct Options {
     long frames = 300;
     const char *dump_ram = nullptr;
     const char *screenshot = nullptr;
+    const char *wav = nullptr;
     bool text = false;
     bool bench = false;
 };
@@ -113,6 +115,8 @@ int parse(int argc, char **argv, Options &o) {
             if (!value(o.dump_ram)) return usage_error("%s needs a file name", a.c_str());
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return usage_error("%s needs a file name", a.c_str());
+        } else if (a == "--wav") {
+            if (!value(o.wav)) return usage_error("%s needs a file name", a.c_str());
         } else if (a == "--text") {
             o.text = true;
         } else if (a == "--bench") {
@@ -121,6 +125,8 @@ int parse(int argc, char **argv, Options &o) {
             return usage_error("unknown option: %s", a.c_str());
         }
     }
+    if (o.wav && o.frames > SoundRecorder::MAX_FRAMES)
+        return usage_error("too many frames for one WAV file: %s", std::to_string(o.frames).c_str());
     return 0;
 }
 
@@ -134,11 +140,26 @@ int main(int argc, char **argv) {
     m.cpu = machine;
     init_palette();
 
+    // The recording takes one device buffer per frame, after the frame, as
+    // the callback would with sound on at full master volume.
+    SoundRecorder wav;
+    if (o.wav && wav.open(o.wav)) {
+        fprintf(stderr, "kesto4-run: cannot write %s\n", o.wav);
+        return 2;
+    }
+
     auto start = std::chrono::steady_clock::now();
-    for (long f = 0; f < o.frames; f++) m.ted_process();
+    for (long f = 0; f < o.frames; f++) {
+        m.ted_process();
+        if (o.wav) wav.frame(m, 1, 100);
+    }
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     int rc = 0;
+    if (o.wav && wav.close()) {
+        fprintf(stderr, "kesto4-run: cannot write %s\n", o.wav);
+        rc = 1;
+    }
     if (o.dump_ram && !write_file(o.dump_ram, m.ram, sizeof m.ram)) {
         fprintf(stderr, "kesto4-run: cannot write %s\n", o.dump_ram);
         rc = 1;
