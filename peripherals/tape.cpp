@@ -7,6 +7,8 @@
 // tapeplay: the tape stops there.
 #include "peripherals/tape.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +31,11 @@ int TAP::attach_tap() {
     detach_tap();
     tapfile = fopen(tapefilename, "rb");
     if (!tapfile) return 0;
+    // A directory opens as well; only a regular file is an image.
+    struct stat st;
     long size = -1;
-    if (fseek(tapfile, 0, SEEK_END) == 0) size = ftell(tapfile);
+    if (fstat(fileno(tapfile), &st) == 0 && S_ISREG(st.st_mode) && fseek(tapfile, 0, SEEK_END) == 0)
+        size = ftell(tapfile);
     u8 *image = nullptr;
     int ok = size >= 0 && size <= TAP_MAX_IMAGE && fseek(tapfile, 0, SEEK_SET) == 0;
     if (ok) {
