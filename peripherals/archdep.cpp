@@ -97,7 +97,11 @@ int ad_name_matches(const char *pattern, const char *name) {
 
 int ad_find_first_file(const char *pattern) {
     ad_find_close();
-    snprintf(loc_pattern, sizeof loc_pattern, "%s", pattern ? pattern : "");
+    if (!pattern) pattern = "";
+    // A pattern cut short would match names it does not describe.
+    size_t n = strlen(pattern);
+    if (n >= sizeof loc_pattern) return 0;
+    memcpy(loc_pattern, pattern, n + 1);
     const char *dir = ad_get_drive_dir();
     if (!dir[0]) return 0;
     loc_dir = opendir(dir);

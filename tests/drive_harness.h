@@ -108,7 +108,7 @@ inline SaveResult save(const std::string &name, const Bytes &bytes, bool close =
 inline bool write_file(const fs::path &p, const Bytes &b) {
     FILE *f = fopen(p.c_str(), "wb");
     if (!f) return false;
-    bool ok = fwrite(b.data(), 1, b.size(), f) == b.size();
+    bool ok = b.empty() || fwrite(b.data(), 1, b.size(), f) == b.size();
     return (fclose(f) == 0) && ok;
 }
 

@@ -5,8 +5,10 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "drive_harness.h"
+#include "machine/tedmem.h"
 
 using namespace drivetest;
 
@@ -70,6 +72,22 @@ TEST_F(DriveTest, PortsAndProbe) {
     WriteParallelIEC(0xFEF1, 0x55);
     WriteParallelIEC(0xFE00, 0x81);
     EXPECT_EQ(IEC_DriveStatus, 0);
+}
+
+TEST_F(DriveTest, ProcessorReachesTheDriveThroughTheMemoryMap) {
+    auto m = std::make_unique<MEM>();
+    m->ram[0xFEF0] = 0x11;
+    m->wrt(0xFEF0, 0x55);
+    EXPECT_EQ(m->read(0xFEF0), 0x55);
+    EXPECT_EQ(m->ram[0xFEF0], 0x11);
+    ASSERT_TRUE(write_file(disk / "GAME.PRG", {0x01, 0x10}));
+    const u8 seq[] = {0x81, 0x20, 0xF0, 0x83, 'G', 0x83, 'A', 0x83, 'M', 0x83, 'E', 0x81, 0x3F, 0x81, 0x40, 0x84};
+    for (u8 b : seq) m->wrt(0xFEF0, b);
+    EXPECT_EQ(m->read(0xFEF1), IEC_OK);
+    EXPECT_EQ(m->read(0xFEF0), 0x01);
+    m->wrt(0xFEF0, 0x84);
+    EXPECT_EQ(m->read(0xFEF0), 0x10);
+    EXPECT_EQ(m->read(0xFEF1), IEC_LAST_BYTE);
 }
 
 TEST_F(DriveTest, LoadSendsTheFileWithStatusThreeOnTheLastByte) {

@@ -50,7 +50,7 @@ protected:
         fs::path p = dir / name;
         FILE *f = fopen(p.c_str(), "wb");
         if (!f) return -1;
-        fwrite(contents.data(), 1, contents.size(), f);
+        if (!contents.empty()) fwrite(contents.data(), 1, contents.size(), f);
         fclose(f);
         return attach_path(p.string());
     }
@@ -93,7 +93,7 @@ TEST_F(TapeTest, AttachChoosesTheReaderByHeader) {
         EXPECT_EQ(m->tap.tapepos, c.pos) << c.what;
         EXPECT_TRUE(m->tap.reader == c.reader) << c.what;
         EXPECT_EQ(m->ram[1] & 0x80, 0x80) << c.what;
-        EXPECT_EQ(memcmp(m->tap.tapimage, c.image.data(), c.image.size()), 0) << c.what;
+        EXPECT_EQ(Bytes(m->tap.tapimage, m->tap.tapimage + m->tap.tapsize), c.image) << c.what;
         EXPECT_EQ(m->tap.started, 0) << c.what;
     }
     attach("v1.tap", tap_image(1, {}));
