@@ -16,6 +16,7 @@
 #include "machine/tedmem.h"
 #include "shell/palette.h"
 #include "peripherals/sound.h"
+#include "peripherals/archdep.h"
 
 namespace {
 
@@ -119,6 +120,9 @@ int parse(int argc, char **argv, Options &o) {
             if (!value(o.wav)) return usage_error("%s needs a file name", a.c_str());
         } else if (a == "--text") {
             o.text = true;
+        } else if (a == "--drive-dir") {
+            if (!value(v)) return usage_error("%s needs a directory", a.c_str());
+            if (!*v || !ad_set_drive_dir(v)) return usage_error("bad drive directory: %s", v);
         } else if (a == "--bench") {
             o.bench = true;
         } else {
