@@ -104,12 +104,8 @@ private:
 void init_audio(MEM *mem);
 void audio_callback(void *userdata, unsigned char *stream, int len);
 
-// The front end's words the callback reads once per buffer. They belong to
-// the settings record (zeft_snd_enable, zeft_audio_paused) and the hardware
-// layer (the master volume, gp2xGetSoundVolume); until those units are linked
-// in, sound_sdl.cpp keeps these stand-ins with their start-up values, and the
-// callback reads them in one place (loc_read_switches) so the real words
-// replace them there.
-extern i32 sound_standin_snd_enable;  // 1
-extern i32 sound_standin_paused;      // 0
-extern i32 sound_standin_master;      // 50
+// The master volume 0-100 the callback mixes at. It belongs to the hardware
+// layer (gp2xGetSoundVolume); until that is linked in, sound_sdl.cpp keeps
+// this stand-in with the start-up value 50 and reads it in one place
+// (loc_read_switches), where the real call replaces it.
+extern i32 sound_standin_master;

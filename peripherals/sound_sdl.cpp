@@ -13,11 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "config/global.h"
 #include "machine/tedmem.h"
 #include "peripherals/sound.h"
 
-i32 sound_standin_snd_enable = 1;
-i32 sound_standin_paused = 0;
 i32 sound_standin_master = 50;
 
 SDL_AudioSpec audiohwspec;  // the format the device granted
@@ -39,14 +38,12 @@ T loc_read_once(const T &word) {
     return *static_cast<const volatile T *>(&word);
 }
 
-// The one place that reads the front end's words: ZEFT.zeft_snd_enable,
-// ZEFT.zeft_audio_paused and gp2xGetSoundVolume() once those units are in.
+// The one place that reads the front end's words; the master volume becomes
+// gp2xGetSoundVolume() once the hardware layer is in.
 Switches loc_read_switches() {
-    return {loc_read_once(sound_standin_snd_enable), loc_read_once(sound_standin_paused),
+    return {loc_read_once(ZEFT.zeft_snd_enable), loc_read_once(ZEFT.zeft_audio_paused),
             loc_read_once(sound_standin_master)};
 }
-
-void loc_clear_pause() { sound_standin_paused = 0; }
 
 void loc_fail() { fputs("SDL_OpenAudio failed!\n", stderr); }
 
@@ -93,7 +90,7 @@ void init_audio(MEM *mem) {
 
     // Everything the callback touches is set up while the device is still
     // paused, so no callback can see a half-made generator.
-    loc_clear_pause();
+    ZEFT.zeft_audio_paused = 0;
     sound_init(MixingFreq);
     loc_ted = mem;
 

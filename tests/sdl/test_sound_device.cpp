@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "config/global.h"
 #include "machine/tedmem.h"
 #include "peripherals/sound.h"
 
@@ -26,9 +27,11 @@ class SoundDevice : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         mem = new MEM();
+        ZEFT.zeft_audio_paused = 1;  // left over from a menu, say
         Uint32 t0 = SDL_GetTicks();
         init_audio(mem);
         waited_ms = SDL_GetTicks() - t0;
+        paused_after_init = ZEFT.zeft_audio_paused;
     }
     static void TearDownTestSuite() {
         SDL_CloseAudio();
@@ -38,15 +41,17 @@ protected:
     }
     void SetUp() override {
         SDL_LockAudio();
-        sound_standin_snd_enable = 1;
-        sound_standin_paused = 0;
+        ZEFT.zeft_snd_enable = 1;
+        ZEFT.zeft_audio_paused = 0;
         sound_standin_master = 50;
         mem->wrt(0xFF11, 0);
         SDL_UnlockAudio();
     }
     static Uint32 waited_ms;
+    static i32 paused_after_init;
 };
 Uint32 SoundDevice::waited_ms;
+i32 SoundDevice::paused_after_init;
 
 // What one callback should put into a stream of silence: the core path with
 // the recorder's SDL-free mixer, from the given generator state.
@@ -68,6 +73,7 @@ TEST_F(SoundDevice, OpensWithTheAskedFormatAndStartsAfterASecond) {
     EXPECT_EQ(audiohwspec.samples, 1024);
     EXPECT_EQ(audiohwspec.size, 1024u);
     EXPECT_GE(waited_ms, 1000u);
+    EXPECT_EQ(paused_after_init, 0);
     EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PLAYING);
 }
 
@@ -111,16 +117,16 @@ TEST_F(SoundDevice, PauseAndSoundOffLeaveTheStreamSilent) {
     sound_init(44100);
     struct { i32 enable, paused; } cases[] = {{1, 1}, {0, 0}, {0, 1}};
     for (auto &c : cases) {
-        sound_standin_snd_enable = c.enable;
-        sound_standin_paused = c.paused;
+        ZEFT.zeft_snd_enable = c.enable;
+        ZEFT.zeft_audio_paused = c.paused;
         std::vector<u8> stream(1024, 128);
         audio_callback(nullptr, stream.data(), int(stream.size()));
         EXPECT_EQ(stream, std::vector<u8>(1024, 128)) << c.enable << " " << c.paused;
         EXPECT_EQ(sound_state().WaveCounter1_1, 0);
     }
     // Back on: the tone resumes, and a master volume of 0 mixes nothing.
-    sound_standin_snd_enable = 1;
-    sound_standin_paused = 0;
+    ZEFT.zeft_snd_enable = 1;
+    ZEFT.zeft_audio_paused = 0;
     std::vector<u8> stream(1024, 128);
     audio_callback(nullptr, stream.data(), int(stream.size()));
     EXPECT_NE(stream, std::vector<u8>(1024, 128));
