@@ -26,7 +26,9 @@ DIR *loc_dir;
 char loc_pattern[256];
 char loc_current[256];
 
-int loc_lower(int c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+int loc_lower(int c) {
+    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+}
 
 // Reads entries until one matches the pattern; leaves it current.
 int loc_advance() {
@@ -108,9 +110,13 @@ int ad_find_first_file(const char *pattern) {
     return loc_advance();
 }
 
-int ad_find_next_file() { return loc_advance(); }
+int ad_find_next_file() {
+    return loc_advance();
+}
 
-const char *ad_return_current_filename() { return loc_current; }
+const char *ad_return_current_filename() {
+    return loc_current;
+}
 
 int ad_return_current_filesize(long long *size) {
     if (!loc_dir || !loc_current[0]) return 0;

@@ -147,7 +147,8 @@ void loc_load(const char *name) {
     if (!ad_drive_path(path, sizeof path, file)) return loc_load_failed();
     if (access(path, F_OK) != 0) {
         // The same name in another letter case; a '*' here is not a pattern.
-        if (strchr(file, '*') || !ad_find_first_file(file) || !ad_drive_path(path, sizeof path, ad_return_current_filename())) {
+        if (strchr(file, '*') || !ad_find_first_file(file) ||
+            !ad_drive_path(path, sizeof path, ad_return_current_filename())) {
             ad_find_close();
             return loc_load_failed();
         }
@@ -305,61 +306,58 @@ void loc_finish_save() {
 
 void loc_command_byte(u8 v) {
     switch (v) {
-    case 0x55:
-        IEC_Data = 0x55;
-        loc_empty_input();
-        IEC_Status = IEC_OK;
-        break;
-    case 0x81:
-        IEC_Handshake = 0;
-        IEC_DriveStatus = PHASE_BUS;
-        break;
-    case 0x82:
-        IEC_Handshake = 0;
-        break;
-    case 0x83:
-        IEC_Handshake = 0;
-        IEC_DriveStatus = PHASE_DATA;
-        break;
-    case 0x84:
-        if (IEC_OutputBufferPointer < IEC_OutputBufferLength) {
-            IEC_Data = IEC_OutputBuffer[IEC_OutputBufferPointer++];
-            IEC_Status = IEC_OutputBufferPointer == IEC_OutputBufferLength ? IEC_LAST_BYTE : IEC_OK;
-        } else {
-            IEC_Data = 0;
-            IEC_Status = IEC_LAST_BYTE;
-        }
-        IEC_Handshake = 0;
-        break;
-    case 0xE0:
-        IEC_Status = IEC_OK;
-        IEC_Handshake = 0xFF;
-        break;
-    case 0xE1:
-        IEC_Handshake = 0xFF;
-        loc_finish_save();
-        endfilename = 0;
-        saving = 0;
-        loc_save_data = 0;
-        break;
-    case 0xF0:
-        IEC_Handshake = 0xFF;
-        saving = 0;
-        loc_save_data = 0;
-        break;
-    case 0xF1:
-        IEC_Handshake = 0xFF;
-        // A save that never reached CLOSE is abandoned, not committed.
-        loc_discard_save();
-        saving = 1;
-        endfilename = 0;
-        OFNamePtr = 0;
-        loc_name_overflow = 0;
-        loc_save_failed = 0;
-        loc_save_data = 0;
-        break;
-    default:
-        break;
+        case 0x55:
+            IEC_Data = 0x55;
+            loc_empty_input();
+            IEC_Status = IEC_OK;
+            break;
+        case 0x81:
+            IEC_Handshake = 0;
+            IEC_DriveStatus = PHASE_BUS;
+            break;
+        case 0x82: IEC_Handshake = 0; break;
+        case 0x83:
+            IEC_Handshake = 0;
+            IEC_DriveStatus = PHASE_DATA;
+            break;
+        case 0x84:
+            if (IEC_OutputBufferPointer < IEC_OutputBufferLength) {
+                IEC_Data = IEC_OutputBuffer[IEC_OutputBufferPointer++];
+                IEC_Status = IEC_OutputBufferPointer == IEC_OutputBufferLength ? IEC_LAST_BYTE : IEC_OK;
+            } else {
+                IEC_Data = 0;
+                IEC_Status = IEC_LAST_BYTE;
+            }
+            IEC_Handshake = 0;
+            break;
+        case 0xE0:
+            IEC_Status = IEC_OK;
+            IEC_Handshake = 0xFF;
+            break;
+        case 0xE1:
+            IEC_Handshake = 0xFF;
+            loc_finish_save();
+            endfilename = 0;
+            saving = 0;
+            loc_save_data = 0;
+            break;
+        case 0xF0:
+            IEC_Handshake = 0xFF;
+            saving = 0;
+            loc_save_data = 0;
+            break;
+        case 0xF1:
+            IEC_Handshake = 0xFF;
+            // A save that never reached CLOSE is abandoned, not committed.
+            loc_discard_save();
+            saving = 1;
+            endfilename = 0;
+            OFNamePtr = 0;
+            loc_name_overflow = 0;
+            loc_save_failed = 0;
+            loc_save_data = 0;
+            break;
+        default: break;
     }
 }
 
@@ -380,37 +378,36 @@ void loc_data_byte(u8 v) {
 
 void loc_bus_byte(u8 v) {
     switch (v) {
-    case 0x20:
-        IEC_Handshake = 0xFF;
-        loc_empty_input();
-        IEC_DriveStatus = PHASE_COMMAND;
-        break;
-    case 0x40:
-        IEC_Handshake = 0xFF;
-        IEC_DriveStatus = PHASE_COMMAND;
-        IEC_OutputBufferPointer = 0;
-        break;
-    case 0x3F:
-        IEC_Handshake = 0xFF;
-        IEC_DriveStatus = PHASE_COMMAND;
-        if (saving) {
-            loc_begin_save();
-        } else if (loc_save_data) {
-            // The data of a save ends; the file stays open until CLOSE 1.
-            loc_save_data = 0;
-            endfilename = 0;
-        } else {
-            InterpretInputBuffer_PCDir();
-            endfilename = 0;
-        }
-        break;
-    case 0x5F:
-        IEC_Handshake = 0xFF;
-        IEC_DriveStatus = PHASE_COMMAND;
-        IEC_Status = IEC_OK;
-        break;
-    default:
-        break;
+        case 0x20:
+            IEC_Handshake = 0xFF;
+            loc_empty_input();
+            IEC_DriveStatus = PHASE_COMMAND;
+            break;
+        case 0x40:
+            IEC_Handshake = 0xFF;
+            IEC_DriveStatus = PHASE_COMMAND;
+            IEC_OutputBufferPointer = 0;
+            break;
+        case 0x3F:
+            IEC_Handshake = 0xFF;
+            IEC_DriveStatus = PHASE_COMMAND;
+            if (saving) {
+                loc_begin_save();
+            } else if (loc_save_data) {
+                // The data of a save ends; the file stays open until CLOSE 1.
+                loc_save_data = 0;
+                endfilename = 0;
+            } else {
+                InterpretInputBuffer_PCDir();
+                endfilename = 0;
+            }
+            break;
+        case 0x5F:
+            IEC_Handshake = 0xFF;
+            IEC_DriveStatus = PHASE_COMMAND;
+            IEC_Status = IEC_OK;
+            break;
+        default: break;
     }
 }
 
@@ -454,30 +451,29 @@ void InterpretInputBuffer_PCDir() {
 
 u8 ReadParallelIEC(u32 addr) {
     switch (addr & 0xFFFF) {
-    case 0xFEF0: return IEC_Data;
-    case 0xFEF1: return IEC_Status;
-    case 0xFEF2: return IEC_Handshake;
-    default: return 0;
+        case 0xFEF0: return IEC_Data;
+        case 0xFEF1: return IEC_Status;
+        case 0xFEF2: return IEC_Handshake;
+        default: return 0;
     }
 }
 
 void WriteParallelIEC(u32 addr, u8 value) {
     switch (addr & 0xFFFF) {
-    case 0xFEF0:
-        switch (IEC_DriveStatus) {
-        case PHASE_DATA: loc_data_byte(value); break;
-        case PHASE_BUS: loc_bus_byte(value); break;
-        default: loc_command_byte(value); break;
-        }
-        break;
-    case 0xFEF2:
-        if (value == 0x00)
-            IEC_Handshake = 0xFF;
-        else if (value == 0x40)
-            IEC_Handshake = 0x00;
-        break;
-    default:
-        break;
+        case 0xFEF0:
+            switch (IEC_DriveStatus) {
+                case PHASE_DATA: loc_data_byte(value); break;
+                case PHASE_BUS: loc_bus_byte(value); break;
+                default: loc_command_byte(value); break;
+            }
+            break;
+        case 0xFEF2:
+            if (value == 0x00)
+                IEC_Handshake = 0xFF;
+            else if (value == 0x40)
+                IEC_Handshake = 0x00;
+            break;
+        default: break;
     }
 }
 

@@ -24,7 +24,9 @@ constexpr int SAMPLE_CALLS = 20;  // raw images: one sample every 20 cycles
 }  // namespace
 
 // The machine being torn down may already be half gone: only free memory.
-TAP::~TAP() { free(tapimage); }
+TAP::~TAP() {
+    free(tapimage);
+}
 
 int TAP::attach_tap() {
     // A second attach without a detach in between must not leak the first.

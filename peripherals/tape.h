@@ -24,18 +24,18 @@ extern u8 tap_header[16];
 extern u8 tap_header_read[16];
 
 class TAP {
-public:
-    i32 tapsize = 0;          // bytes of the attached image, 0 when none
-    u8 *tapimage = nullptr;   // the whole image file
-    i32 wavecnt = 0;          // reader calls left in the current wave
-    i32 wavelen = 0;          // length of the current wave in calls
-    i32 halflen = 0;          // whole-wave reader: where the read line rises
-    u8 started = 0;           // the reader has taken its first wave
-    u8 halfphase = 0;         // half-wave reader: 1 while in the high half
+   public:
+    i32 tapsize = 0;         // bytes of the attached image, 0 when none
+    u8 *tapimage = nullptr;  // the whole image file
+    i32 wavecnt = 0;         // reader calls left in the current wave
+    i32 wavelen = 0;         // length of the current wave in calls
+    i32 halflen = 0;         // whole-wave reader: where the read line rises
+    u8 started = 0;          // the reader has taken its first wave
+    u8 halfphase = 0;        // half-wave reader: 1 while in the high half
     void (TAP::*reader)() = &TAP::read_whole_wave;
-    MEM *mem = nullptr;       // the owning memory map, set by MEM's constructor
+    MEM *mem = nullptr;           // the owning memory map, set by MEM's constructor
     char tapefilename[256] = {};  // path of the image, filled before attach_tap
-    i32 tapepos = 0;          // index of the next image byte
+    i32 tapepos = 0;              // index of the next image byte
 
     TAP() = default;
     ~TAP();
@@ -55,7 +55,7 @@ public:
     void read_half_wave();
     void read_sample();
 
-private:
+   private:
     int next_length(i32 &length);
     int playing();
 };

@@ -22,10 +22,18 @@ namespace drivetest {
 namespace fs = std::filesystem;
 using Bytes = std::vector<u8>;
 
-inline void port(u8 b) { WriteParallelIEC(0xFEF0, b); }
-inline u8 data_port() { return ReadParallelIEC(0xFEF0); }
-inline u8 status_port() { return ReadParallelIEC(0xFEF1); }
-inline u8 handshake_port() { return ReadParallelIEC(0xFEF2); }
+inline void port(u8 b) {
+    WriteParallelIEC(0xFEF0, b);
+}
+inline u8 data_port() {
+    return ReadParallelIEC(0xFEF0);
+}
+inline u8 status_port() {
+    return ReadParallelIEC(0xFEF1);
+}
+inline u8 handshake_port() {
+    return ReadParallelIEC(0xFEF2);
+}
 
 inline void bus(u8 b) {
     port(0x81);
@@ -139,7 +147,7 @@ inline std::vector<std::string> names_in(const fs::path &dir) {
 // A temporary root holding the drive directory "disk" (created unless told
 // otherwise) and room beside it for files the drive must never reach.
 class DriveTest : public ::testing::Test {
-protected:
+   protected:
     fs::path root, disk;
     fs::path cwd_before;
 

@@ -81,7 +81,8 @@ TEST_F(DriveTest, ProcessorReachesTheDriveThroughTheMemoryMap) {
     EXPECT_EQ(m->read(0xFEF0), 0x55);
     EXPECT_EQ(m->ram[0xFEF0], 0x11);
     ASSERT_TRUE(write_file(disk / "GAME.PRG", {0x01, 0x10}));
-    const u8 seq[] = {0x81, 0x20, 0xF0, 0x83, 'G', 0x83, 'A', 0x83, 'M', 0x83, 'E', 0x81, 0x3F, 0x81, 0x40, 0x84};
+    const u8 seq[] = {0x81, 0x20, 0xF0, 0x83, 'G',  0x83, 'A',  0x83,
+                      'M',  0x83, 'E',  0x81, 0x3F, 0x81, 0x40, 0x84};
     for (u8 b : seq) m->wrt(0xFEF0, b);
     EXPECT_EQ(m->read(0xFEF1), IEC_OK);
     EXPECT_EQ(m->read(0xFEF0), 0x01);
@@ -125,14 +126,11 @@ TEST_F(DriveTest, NamesResolveInTheDriveDirectory) {
         u8 status;
         Bytes bytes;
     } cases[] = {
-        {"GAME", IEC_OK, {1, 2, 3}},
-        {"0:GAME", IEC_OK, {1, 2, 3}},
+        {"GAME", IEC_OK, {1, 2, 3}}, {"0:GAME", IEC_OK, {1, 2, 3}},
         {"TETRIS", IEC_OK, {4, 5}},  // host files in lower case load by the listed name
-        {"T*", IEC_OK, {4, 5}},
-        {"0:TET*", IEC_OK, {4, 5}},
+        {"T*", IEC_OK, {4, 5}},      {"0:TET*", IEC_OK, {4, 5}},
         {"N*", IEC_NOT_FOUND, {}},  // only program entries match a pattern
-        {"X*", IEC_NOT_FOUND, {}},
-        {"GAMES", IEC_NOT_FOUND, {}},
+        {"X*", IEC_NOT_FOUND, {}},   {"GAMES", IEC_NOT_FOUND, {}},
         {"0:", IEC_NOT_FOUND, {}},
     };
     for (auto &c : cases) {
@@ -381,9 +379,16 @@ TEST(DrivePattern, Matching) {
         const char *pattern, *name;
         int match;
     } cases[] = {
-        {"*", "anything", 1},     {"G*", "game.prg", 1},     {"g*", "GAME.PRG", 1},
-        {"GA*X", "game.prg", 1},  {"GAME.PRG", "game.prg", 1}, {"GAME", "game.prg", 0},
-        {"GAMES*", "game.prg", 0}, {"", "", 1},             {"", "a", 0},
+        {"*", "anything", 1},
+        {"G*", "game.prg", 1},
+        {"g*", "GAME.PRG", 1},
+        {"GA*X", "game.prg", 1},
+        {"GAME.PRG", "game.prg", 1},
+        {"GAME", "game.prg", 0},
+        {"GAMES*", "game.prg", 0},
+        {"", "", 1},
+        {"", "a", 0},
     };
-    for (auto &c : cases) EXPECT_EQ(ad_name_matches(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+    for (auto &c : cases)
+        EXPECT_EQ(ad_name_matches(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }

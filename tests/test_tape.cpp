@@ -29,7 +29,7 @@ Bytes tap_image(u8 version, const Bytes &data) {
 }
 
 class TapeTest : public ::testing::Test {
-protected:
+   protected:
     fs::path dir;
     std::unique_ptr<MEM> m;
 
@@ -203,11 +203,11 @@ TEST_F(TapeTest, RandomImages) {
         for (auto &b : data) b = u8(rng() % 4 == 0 ? 0 : rng());
         Bytes image;
         switch (rng() % 3) {
-        case 0: image = tap_image(u8(rng() % 3), data); break;
-        case 1: image = data; break;
-        default:  // a header cut anywhere
-            image = tap_image(u8(rng()), data);
-            image.resize(rng() % (image.size() + 1));
+            case 0: image = tap_image(u8(rng() % 3), data); break;
+            case 1: image = data; break;
+            default:  // a header cut anywhere
+                image = tap_image(u8(rng()), data);
+                image.resize(rng() % (image.size() + 1));
         }
         ASSERT_EQ(attach("f.tap", image), 1);
         motor_on();
