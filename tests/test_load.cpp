@@ -124,7 +124,11 @@ TEST_F(LoadTest, TapeImageIsOnlyAttached) {
     std::string path = put("game.TAP", text_bytes("C16-TAPE-RAW"));
     ASSERT_EQ(c_zeft_load_prg(path.c_str()), 0);
     EXPECT_STREQ(m.tap.tapefilename, path.c_str());
-    EXPECT_TRUE(ram() == before);
+    EXPECT_EQ(m.tap.tapsize, 12);
+    // the attachment raises the cassette line in the processor port ($0001)
+    std::vector<u8> after = ram();
+    after[1] = before[1];
+    EXPECT_TRUE(after == before);
 }
 
 TEST_F(LoadTest, GlueReachesTheKeyboard) {
