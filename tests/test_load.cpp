@@ -209,6 +209,12 @@ TEST_F(LoadTest, ArchiveLoadsItsFirstProgramAndCleansUp) {
     EXPECT_EQ(ZEFT.zeft_speed_limiter, 25);
     EXPECT_FALSE(k4_exists(dir.file("unzip.PRG")));
 
+    // an entry name longer than a save name
+    std::string longname = std::string(300, 'L') + ".prg";
+    k4_bytes longzip = k4_build_zip({{longname, k4_program(0x3001, 8), 8, 6}});
+    EXPECT_EQ(loc_zeft_load_prg(put("long.zip", longzip).c_str(), 1), 0);
+    EXPECT_EQ(std::string(ZEFT.zeft_save_name), std::string(255, 'L'));
+
     EXPECT_EQ(loc_zeft_load_prg(put("none.zip", k4_build_zip({{"a.txt", text_bytes("x"), 8, 6}})).c_str(), 1), 1);
     EXPECT_EQ(loc_zeft_load_prg(put("junk.zip", text_bytes("not an archive at all")).c_str(), 1), 1);
 }

@@ -38,6 +38,7 @@ TEST(ZipFuzz, MutatedAndRandomArchives) {
         k4_build_zip({{"GAME.PRG", k4_program(0x1001, 3000), 8, 6}, {"readme.txt", {'h', 'i'}, 8, 6}}, "comment"),
         k4_build_zip({{"a.prg", k4_bytes(70000, 0), 8, 9}}),
         k4_build_zip({{"d/one.prg", k4_program(0x2001, 40), 0, 0}, {"two.PRG", k4_program(0x1001, 10), 8, 1}}),
+        k4_build_zip({{std::string(400, 'n') + ".prg", k4_program(0x1001, 10), 8, 6}}),
     };
     for (int i = 0; i < 1500; i++) {
         k4_bytes z = mutate(seeds[size_t(i) % seeds.size()], rng);
