@@ -204,8 +204,10 @@ int loc_zeft_load_prg(const char *path, int zip) {
         const char *ext = strrchr(entry, '.') + 1;
         char extension[8];
         snprintf(extension, sizeof extension, "%s", ext);
+        // Names inside an archive may be longer than a save name; the
+        // copy is cut first, so its "." may be gone.
         snprintf(name, sizeof name, "%s", entry);
-        *strrchr(name, '.') = 0;
+        if (char *dot = strrchr(name, '.')) *dot = 0;
         update_save_name(name);
         char temp[ZEFT_PATH_MAX];
         if (zip_extract(path, temp, offset, extension) != ZIP_OK) return 1;

@@ -41,7 +41,7 @@ private:
 inline bool k4_write_file(const std::string &path, const void *data, size_t size) {
     FILE *f = fopen(path.c_str(), "wb");
     if (!f) return false;
-    bool ok = size == 0 || fwrite(data, 1, size, f) == size;  // fwrite must not see a null buffer
+    bool ok = size == 0 || fwrite(data, 1, size, f) == size;
     return fclose(f) == 0 && ok;
 }
 

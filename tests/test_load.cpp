@@ -124,7 +124,11 @@ TEST_F(LoadTest, TapeImageIsOnlyAttached) {
     std::string path = put("game.TAP", text_bytes("C16-TAPE-RAW"));
     ASSERT_EQ(c_zeft_load_prg(path.c_str()), 0);
     EXPECT_STREQ(m.tap.tapefilename, path.c_str());
-    EXPECT_TRUE(ram() == before);
+    EXPECT_EQ(m.tap.tapsize, 12);
+    // the attachment raises the cassette line in the processor port ($0001)
+    std::vector<u8> after = ram();
+    after[1] = before[1];
+    EXPECT_TRUE(after == before);
 }
 
 TEST_F(LoadTest, GlueReachesTheKeyboard) {
@@ -204,6 +208,12 @@ TEST_F(LoadTest, ArchiveLoadsItsFirstProgramAndCleansUp) {
     EXPECT_STREQ(ZEFT.zeft_save_name, "Jumper");
     EXPECT_EQ(ZEFT.zeft_speed_limiter, 25);
     EXPECT_FALSE(k4_exists(dir.file("unzip.PRG")));
+
+    // an entry name longer than a save name
+    std::string longname = std::string(300, 'L') + ".prg";
+    k4_bytes longzip = k4_build_zip({{longname, k4_program(0x3001, 8), 8, 6}});
+    EXPECT_EQ(loc_zeft_load_prg(put("long.zip", longzip).c_str(), 1), 0);
+    EXPECT_EQ(std::string(ZEFT.zeft_save_name), std::string(255, 'L'));
 
     EXPECT_EQ(loc_zeft_load_prg(put("none.zip", k4_build_zip({{"a.txt", text_bytes("x"), 8, 6}})).c_str(), 1), 1);
     EXPECT_EQ(loc_zeft_load_prg(put("junk.zip", text_bytes("not an archive at all")).c_str(), 1), 1);

@@ -11,10 +11,14 @@
 #include <string>
 
 #include <png.h>
+#include <strings.h>
 
+#include "config/global.h"
 #include "machine/cpu.h"
 #include "machine/tedmem.h"
+#include "shell/loader.h"
 #include "shell/palette.h"
+#include "shell/typist.h"
 #include "peripherals/sound.h"
 #include "peripherals/archdep.h"
 
@@ -27,7 +31,19 @@ struct Options {
     const char *wav = nullptr;
     bool text = false;
     bool bench = false;
+    const char *load = nullptr;
+    const char *type = nullptr;
 };
+
+// The typing waits until the firmware is at its prompt: the tenth frame
+// after the reset (when a requested load happens) and, after that, an
+// empty keyboard buffer, so that a loaded program's RUN has been taken.
+// A machine that never empties it gets the text after TYPE_WAIT_MAX frames
+// all the same.
+constexpr long TYPE_START_FRAME = 11;
+constexpr long TYPE_WAIT_MAX = 50;
+
+k4_typist typist;
 
 int usage_error(const char *fmt, const char *arg) {
     fprintf(stderr, "kesto4-run: ");
@@ -125,6 +141,17 @@ int parse(int argc, char **argv, Options &o) {
             if (!*v || !ad_set_drive_dir(v)) return usage_error("bad drive directory: %s", v);
         } else if (a == "--bench") {
             o.bench = true;
+        } else if (a == "--load") {
+            if (!value(o.load)) return usage_error("%s needs a file name", a.c_str());
+            FILE *f = fopen(o.load, "rb");
+            if (!f) return usage_error("cannot read %s", o.load);
+            fclose(f);
+            if (strlen(o.load) >= size_t(ZEFT_PATH_MAX)) return usage_error("path too long: %s", o.load);
+        } else if (a == "--type") {
+            if (!value(o.type)) return usage_error("%s needs a text", a.c_str());
+            int bad = 0;
+            if (k4_typist_set(&typist, o.type, &bad))
+                return usage_error("cannot type this text on the keyboard: %s", o.type + bad);
         } else {
             return usage_error("unknown option: %s", a.c_str());
         }
@@ -141,6 +168,7 @@ int main(int argc, char **argv) {
     if (int rc = parse(argc, argv, o)) return rc;
 
     MEM &m = *ted8360;
+    zeft_initialize();
     m.cpu = machine;
     init_palette();
 
@@ -152,10 +180,23 @@ int main(int argc, char **argv) {
         return 2;
     }
 
+    // As the menu does it: reset now, load at the end of the tenth frame.
+    if (o.load) {
+        size_t n = strlen(o.load);
+        int zip = n >= 4 && !strcasecmp(o.load + n - 4, ".zip");
+        zeft_set_load_prg(o.load, zip);
+    }
+
+    bool typing = false;
     auto start = std::chrono::steady_clock::now();
     for (long f = 0; f < o.frames; f++) {
+        if (o.type && !typing && f >= TYPE_START_FRAME &&
+            (m.ram[K4_KEYBUF_COUNT] == 0 || f >= TYPE_START_FRAME + TYPE_WAIT_MAX))
+            typing = true;
+        if (typing) k4_typist_step(&typist);
         m.ted_process();
         if (o.wav) wav.frame(m, 1, 100);
+        zeft_deferred_load_tick();
     }
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
