@@ -253,7 +253,10 @@ void MEM::ted_write(u32 addr, u8 v) {
         vshift = (v & 7) - 3;
         ecmode = v & 0x40;
         scrmode = (scrmode & ~0x60) | (v & 0x60);
-        tmp = ecmode ? 0xF800 : 0xFC00;
+        // 256 characters need the 2 KiB boundary as well: with the 1 KiB
+        // mask a base such as $FC00 would let codes 128-255 read past the
+        // end of RAM (and of ROM bank 0).
+        tmp = (ecmode || chr256) ? 0xF800 : 0xFC00;
         charrambank = ram + (tmp & (ram[0xFF13] << 8));
         charrombank = romhi[0] + (tmp & ((ram[0xFF13] & 0x3C) << 8));
         break;
