@@ -66,6 +66,7 @@ MEM::MEM() {
     rammode = 0;
     hstart = hend = 0;
     endofframe = 0;
+    rasterdirty = 0;
     crsrpos = flashcnt = 0;
     flashon = 0;
     cpu = nullptr;
@@ -214,6 +215,7 @@ u8 MEM::ted_read(u32 addr) {
 }
 
 void MEM::ted_write(u32 addr, u8 v) {
+    rasterdirty = 1;
     switch (addr & 0x3F) {
     case 0x00:
         ram[addr] = v;

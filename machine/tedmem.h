@@ -35,6 +35,10 @@ public:
     i32 hposval[457];
     u8 screen[SCREEN_W * SCREEN_H + SCREEN_SPARE];
     u8 endofframe;
+    // Set by every TED register write. The raster engine keeps the state a
+    // step needs (border colour, window limits, timers running, renderer)
+    // in registers and rereads it only after a cycle that set this flag.
+    u8 rasterdirty;
     u32 crsrpos;
     u32 flashcnt;
     u8 flashon;

@@ -1,0 +1,125 @@
+// Whole frames as the user sees them: the visible window of a known screen
+// set-up through the palette against a picture drawn here from the same
+// set-up, and kesto4-run's --screenshot PNG against the same machine run in
+// this process.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "machine/cpu.h"
+#include "shell/palette.h"
+#include "ted_fixture.h"
+
+using namespace tedtest;
+
+namespace {
+
+std::vector<u8> window_of(const MEM &m) {
+    std::vector<u8> rgb(WINDOW_W * WINDOW_H * 3);
+    palette_window_rgb(m.screen, rgb.data());
+    return rgb;
+}
+
+// The text_screen() picture drawn from its description: the window shows
+// raster lines 296-311 and 0-223 and pixels 68-387; text rows 0-24 fill
+// lines 4-203, the rest is border.
+std::vector<u8> reference_picture(u8 border, u8 background) {
+    std::vector<u8> rgb;
+    for (int r = 0; r < WINDOW_H; r++) {
+        int line = (260 + WINDOW_ROW0 + r) % 312;
+        for (int c = 0; c < WINDOW_W; c++) {
+            u8 index = border;
+            if (line >= 4 && line < 204) {
+                int row = (line - 4) / 8, col = c / 8;
+                u8 code = u8((row * 7 + col) & 0x7F), attr = u8(0x10 + (row + col) % 15 + 1);
+                bool set = glyph(code, (line - 4) % 8) & (0x80 >> (c % 8));
+                index = set ? attr : background;
+            }
+            u8 px[3];
+            rgb565_to_rgb(rgb565(p4col_calc[index][0], p4col_calc[index][1], p4col_calc[index][2]), px);
+            rgb.insert(rgb.end(), px, px + 3);
+        }
+    }
+    return rgb;
+}
+
+struct Idle {
+    void process() {}
+    void stopcycle() {}
+};
+
+TEST(TedFrame, TextScreenMatchesReferencePicture) {
+    init_palette();
+    auto m = text_screen();
+    Idle idle;
+    ted::run_frame(*m, idle);  // the first call starts in the middle of line 260
+    ted::run_frame(*m, idle);
+    EXPECT_TRUE(window_of(*m) == reference_picture(0x2E, 0x61));
+}
+
+class TempDir {
+public:
+    TempDir() {
+        char tmpl[] = "/tmp/k4frameXXXXXX";
+        const char *d = mkdtemp(tmpl);
+        path = d ? d : "";
+    }
+    ~TempDir() {
+        if (!path.empty()) {
+            unlink((path + "/a.png").c_str());
+            rmdir(path.c_str());
+        }
+    }
+    std::string path;
+};
+
+int run(const std::string &cmd) {
+    int st = system(cmd.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+bool read_png(const std::string &path, std::vector<u8> &rgb) {
+    png_image img;
+    memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+    bool plain = img.width == WINDOW_W && img.height == WINDOW_H && img.format == PNG_FORMAT_RGB;
+    img.format = PNG_FORMAT_RGB;
+    rgb.resize(PNG_IMAGE_SIZE(img));
+    bool ok = png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr);
+    return plain && ok;
+}
+
+// The runner's picture is what 50 frames of a freshly reset machine show;
+// the same machine is built here in the same empty directory (no ROM files,
+// so both use the built-in firmware).
+TEST(TedFrame, RunnerScreenshotShowsTheEmulatedWindow) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    std::string png = dir.path + "/a.png";
+    ASSERT_EQ(run("cd " + dir.path + " && " K4_RUN_PATH " --frames 50 --screenshot a.png"), 0);
+    std::vector<u8> got;
+    ASSERT_TRUE(read_png(png, got)) << "a 320 x 240 8-bit RGB picture";
+
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    auto m = std::make_unique<MEM>();
+    auto cpu = std::make_unique<CPU>(m.get());
+    ASSERT_EQ(chdir(cwd), 0);
+    m->cpu = cpu.get();
+    init_palette();
+    for (int f = 0; f < 50; f++) m->ted_process();
+    EXPECT_TRUE(got == window_of(*m));
+
+    EXPECT_EQ(run(K4_RUN_PATH " --frames 1 --screenshot " + dir.path + "/no/such/dir/a.png 2>/dev/null"), 1);
+    EXPECT_EQ(run(K4_RUN_PATH " --screenshot 2>/dev/null"), 2);
+}
+
+}  // namespace
