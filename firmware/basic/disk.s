@@ -28,6 +28,7 @@ dsnum   = WORK+66
 FDEV    = WORK+67
 FSA     = WORK+68
 FLEN    = WORK+69
+FLF     = WORK+70
 
 dsmsg:  .byte "62,FILE NOT FOUND,00,00",0
 
@@ -218,7 +219,7 @@ st_dsave:
 ; ------------------------------------------------------------ OPEN CLOSE
 st_open:
         jsr getbyt
-        stx T3
+        stx FLF
         lda #1
         sta FDEV
         lda #$FF
@@ -242,7 +243,7 @@ st_open:
         jmp @go2
 @go:    lda #0
         jsr SETNAM
-@go2:   lda T3
+@go2:   lda FLF
         ldx FDEV
         ldy FSA
         jsr SETLFS
@@ -332,6 +333,7 @@ st_dir: lda #8
         ora T1
         sta T1
         jsr READST
+        and #$FF
         bne @close
         lda T1
         beq @close
@@ -346,6 +348,7 @@ st_dir: lda #8
 @txt:   jsr BASIN
         sta T3
         jsr READST
+        and #$FF
         bne @last
         lda T3
         beq @eol

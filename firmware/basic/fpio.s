@@ -41,8 +41,10 @@ fin:
 @pl:    cmp #'+'
         beq @next
         cmp #TK_PLUS
-        bne @loop0
+        bne @cur
 @next:  jsr CHRGET
+        jmp @loop0
+@cur:   jsr CHRGOT
 @loop0: bcs @nodig
         ; a digit
         sbc #'0'-1              ; carry clear: subtract '0'
@@ -106,7 +108,7 @@ fin:
         lda FINPT
         bne @build
         dec FINPT
-        bne @next
+        jne @next
 @noe0:  cmp #'E'
         bne @build
         ; exponent

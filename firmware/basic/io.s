@@ -381,7 +381,9 @@ nextdata:
         jmp CHRGET
 
 ; ------------------------------------------------------------ GET, GETKEY
-st_get: ldx CURLIN+1
+st_get: cmp #'#'
+        beq :+
+        ldx CURLIN+1
         inx
         bne :+
         ldx #ER_ID

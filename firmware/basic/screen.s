@@ -41,16 +41,21 @@ colsrc: cpx #5
 srclo:  .byte <TED_BG, <COLOR, <$FF16, <$FF17, <TED_BORD
 srchi:  .byte >TED_BG, >COLOR, >$FF16, >$FF17, >TED_BORD
 
+ARG1    = WORK+72                ; statement arguments kept apart from the
+ARG2    = WORK+73                ; evaluator's scratch cells
+ARG3    = WORK+74
+ARG4    = WORK+75
+
 st_color:
         jsr getbyt
-        jsr colsrc
+        stx ARG1
         jsr getbytc
         dex
         cpx #16
         bcs fcerr
-        stx T1
+        stx ARG2
         lda #0
-        sta T2
+        sta ARG3
         jsr CHRGOT
         beq :+
         jsr getbytc
@@ -61,9 +66,11 @@ st_color:
         asl a
         asl a
         asl a
-        sta T2
-:       lda T1
-        ora T2
+        sta ARG3
+:       ldx ARG1
+        jsr colsrc
+        lda ARG2
+        ora ARG3
         ldy #0
         sta (INDEX1),y
         rts
@@ -133,11 +140,11 @@ st_char:
         beq :+
         jsr getbyt
 :       jsr getbytc
-        stx T3                  ; column
+        stx ARG1                ; column
         jsr getbytc
-        stx T4                  ; row
+        stx ARG2                ; row
         lda #0
-        sta T2
+        sta ARG3
         jsr chkcom
         jsr frmstr
         jsr CHRGOT
@@ -147,21 +154,21 @@ st_char:
         lda FACLO
         pha
         jsr getbytc
-        stx T2
+        stx ARG3
         pla
         sta FACLO
         pla
         sta FACMO
-:       ldx T4
-        ldy T3
+:       ldx ARG2
+        ldy ARG1
         clc
         jsr PLOT
-        lda T2
+        lda ARG3
         beq :+
         lda #$12
         jsr outch
 :       jsr print_str
-        lda T2
+        lda ARG3
         beq :+
         lda #$92
         jsr outch
