@@ -27,6 +27,7 @@ struct Cell {
         cpu = new CPU(m.get());  // for the opcode of illegalbank; resets m
         m->cpu = cpu;
         m->charset = m->ram + kCharBase;
+        memset(m->charset, 0, 2048);  // glyphs not set by a case are empty
         m->wrt(0xFF15, 0x05);
         m->wrt(0xFF16, 0x46);
         m->wrt(0xFF17, 0x57);
