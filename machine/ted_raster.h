@@ -64,10 +64,10 @@ inline void slot(const char *table, u32 beamx, Proc &proc) {
 // The raster position and the state kept in registers through a run of
 // like steps.
 struct Run {
-    u32 bx;           // beamx
-    u8 *sp;           // scrptr
+    u32 bx;  // beamx
+    u8 *sp;  // scrptr
     const char *table;
-    bool timers;      // any timer running
+    bool timers;  // any timer running
 };
 
 // Border steps while bx < stop. Returns early after a cycle that wrote a
@@ -124,22 +124,24 @@ inline void window_run(MEM &m, Proc &proc, Run &r, u32 stop) {
     const bool count = r.timers && (r.bx & 4);  // groups keep bit 2 of beamx
     const bool scrolled = (x - offset) & 7;
     if (count)
-        scrolled ? window_loop<P, true, true>(m, proc, p, r, stop) : window_loop<P, true, false>(m, proc, p, r, stop);
+        scrolled ? window_loop<P, true, true>(m, proc, p, r, stop)
+                 : window_loop<P, true, false>(m, proc, p, r, stop);
     else
-        scrolled ? window_loop<P, false, true>(m, proc, p, r, stop) : window_loop<P, false, false>(m, proc, p, r, stop);
+        scrolled ? window_loop<P, false, true>(m, proc, p, r, stop)
+                 : window_loop<P, false, false>(m, proc, p, r, stop);
 }
 
 template <class Proc>
 inline void window_run_mode(MEM &m, Proc &proc, Run &r, u32 stop) {
     switch (render_kind(m.scrmode)) {
-    case R_HI: window_run<HiText>(m, proc, r, stop); break;
-    case R_RV: window_run<RvText>(m, proc, r, stop); break;
-    case R_MC: window_run<McText>(m, proc, r, stop); break;
-    case R_EC: window_run<EcText>(m, proc, r, stop); break;
-    case R_HB: window_run<HiBitmap>(m, proc, r, stop); break;
-    case R_MB: window_run<McBitmap>(m, proc, r, stop); break;
-    case R_BLACK: window_run<Black>(m, proc, r, stop); break;
-    case R_ILL: window_run<IllegalBank>(m, proc, r, stop); break;
+        case R_HI: window_run<HiText>(m, proc, r, stop); break;
+        case R_RV: window_run<RvText>(m, proc, r, stop); break;
+        case R_MC: window_run<McText>(m, proc, r, stop); break;
+        case R_EC: window_run<EcText>(m, proc, r, stop); break;
+        case R_HB: window_run<HiBitmap>(m, proc, r, stop); break;
+        case R_MB: window_run<McBitmap>(m, proc, r, stop); break;
+        case R_BLACK: window_run<Black>(m, proc, r, stop); break;
+        case R_ILL: window_run<IllegalBank>(m, proc, r, stop); break;
     }
 }
 

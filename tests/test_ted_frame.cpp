@@ -3,7 +3,6 @@
 // set-up, and kesto4-run's --screenshot PNG against the same machine run in
 // this process.
 #include <gtest/gtest.h>
-
 #include <png.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -73,8 +72,8 @@ TEST(TedFrame, EveryModeInTheEngineMatchesThePixelRules) {
         Mode mode;
         u8 ff06, ff07, ff12, ff13;
     } cases[] = {
-        {HI, 0x1B, 0x08, 0x00, 0x20}, {RV, 0x1B, 0x88, 0x00, 0x20}, {MC, 0x1B, 0x18, 0x00, 0x20},
-        {MC, 0x1B, 0x98, 0x00, 0x20}, {EC, 0x5B, 0x08, 0x00, 0x20}, {HB, 0x3B, 0x08, 0x10, 0x20},
+        {HI, 0x1B, 0x08, 0x00, 0x20}, {RV, 0x1B, 0x88, 0x00, 0x20},    {MC, 0x1B, 0x18, 0x00, 0x20},
+        {MC, 0x1B, 0x98, 0x00, 0x20}, {EC, 0x5B, 0x08, 0x00, 0x20},    {HB, 0x3B, 0x08, 0x10, 0x20},
         {MB, 0x3B, 0x18, 0x18, 0x20}, {BLACK, 0x7B, 0x08, 0x00, 0x20}, {ILL, 0x1B, 0x08, 0x04, 0x20},
         {HI, 0x1B, 0x08, 0x04, 0xD0},  // characters from ROM
     };
@@ -101,8 +100,8 @@ TEST(TedFrame, EveryModeInTheEngineMatchesThePixelRules) {
             m->wrt(0xFF14, 0x08);
             for (u32 r = 0xFF15; r <= 0xFF19; r++) m->wrt(r, u8(rng()));
             m->wrt(0xFF0C, 0);
-            m->wrt(0xFF0D, 45);    // cursor in row 1
-            m->flashcnt = 0x10;    // blink phase on from the first frame
+            m->wrt(0xFF0D, 45);  // cursor in row 1
+            m->flashcnt = 0x10;  // blink phase on from the first frame
             for (int i = 0; i < 40; i += 3) m->ram[0x0800 + 40 + i] |= 0x80;  // some flashing cells
             Recorder rec(m.get());
             u32 last = 999;
@@ -110,8 +109,7 @@ TEST(TedFrame, EveryModeInTheEngineMatchesThePixelRules) {
                 if (mm.beamy == last) return;  // the line's first cycle comes before its first group
                 last = mm.beamy;
                 LineState &s = ls[mm.beamy % 312];
-                s = {true, ted::x, ted::charline, mm.charrow, ted::grram, ted::colorram,
-                     {}, {}};
+                s = {true, ted::x, ted::charline, mm.charrow, ted::grram, ted::colorram, {}, {}};
                 for (int k = -1; k < 40; k++) s.chr[k + 1] = mm.chrbuf[k], s.clr[k + 1] = mm.clrbuf[k];
             };
             rec.frame();
@@ -131,15 +129,16 @@ TEST(TedFrame, EveryModeInTheEngineMatchesThePixelRules) {
                 for (int col = 68; col < 388; col++) {
                     u8 want = model_pixel(*m, c.mode, s.x + col - 68, cpu->opcode);
                     if (row[col] != want && bad++ < 5)
-                        ADD_FAILURE() << "mode " << c.mode << " ff07 " << int(c.ff07) << " hscroll " << hs << " line "
-                                      << line << " pixel " << col << ": " << int(row[col]) << " want " << int(want);
+                        ADD_FAILURE()
+                            << "mode " << c.mode << " ff07 " << int(c.ff07) << " hscroll " << hs << " line "
+                            << line << " pixel " << col << ": " << int(row[col]) << " want " << int(want);
                 }
             }
         }
 }
 
 class TempDir {
-public:
+   public:
     TempDir() {
         char tmpl[] = "/tmp/k4frameXXXXXX";
         const char *d = mkdtemp(tmpl);
