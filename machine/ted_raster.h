@@ -31,9 +31,10 @@ void start_line(MEM &m);
 
 // Timers count once per 8 pixels. A running timer at 0 when it counts goes
 // to -1 and keeps counting down in 32 bits (its registers show $FFFF, $FFFE,
-// ...) and fires only when the whole counter reaches 0 again. The real chip
-// probably wraps at 16 bits; we keep the 32-bit count until a program is
-// found that shows otherwise, because no program we run depends on it.
+// ...) and fires only when the whole counter reaches 0 again, some 80
+// minutes later. Whether the chip wraps at 16 bits instead (and fires after
+// 65536 counts) is not settled; we keep the 32-bit count until a program
+// turns up that shows the wrap, since none we run depends on either.
 inline void count_timers(MEM &m) {
     if (m.t1on && --m.t1count == 0) {
         m.t1count = m.t1reload;
