@@ -6,7 +6,7 @@ PLATFORM   ?= host
 
 # Everything the build and the tests need, as Debian packages.
 PACKAGES = build-essential cmake pkg-config libgtest-dev libpng-dev zlib1g-dev \
-           cc65 libsdl1.2-dev libsdl-image1.2-dev
+           cc65 libsdl1.2-dev libsdl-image1.2-dev python3
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build asan test test-plain test-asan run runtime clean

@@ -1,5 +1,18 @@
-// CPU: the 7501/8501 processor. Stand-in until the processor work lands:
-// it resets the memory map the way the real reset does and then idles.
+// CPU: the 7501/8501 processor (the 6502 instruction set), one clock cycle
+// per process() call.
+//
+// The raster engine drives it: process() for every slot the line's cycle
+// table gives the processor, stopcycle() for the slots in which the TED
+// holds the bus (only a pending write of a store or read-modify-write gets
+// through). The per-cycle work of all 256 opcodes is generated at build time
+// from one opcode table (tools/gen_cpu_cycles.py) into tick<Bus>(); Bus is a
+// compile-time policy, so the emulation runs the plain memory map while the
+// tests run the very same cycles over a recording bus.
+//
+// Timing model: cycle 1 of every instruction fetches the opcode and the two
+// bytes after it at once; later cycles make only the instruction's real
+// accesses (no dummy reads), each in the cycle the table gives, so that
+// reads and writes of TED registers meet the raster beam at the right slot.
 #pragma once
 
 #include "machine/types.h"
@@ -9,23 +22,94 @@ class MEM;
 class CPU {
 public:
     u8 opcode = 0;
-    u8 oplo = 0;
+    u8 oplo = 0;       // byte after the opcode; also scratch (indexed pointer address)
     u8 data = 0;
-    u32 ea = 0;
+    u32 ea = 0;        // operand word after the fetch, then the effective address
     u32 pc = 0;
     u8 sp = 0;
     u8 st = 0;
     u8 ac = 0;
     u8 xr = 0;
     u8 yr = 0;
-    u32 cycle = 1;
-    u8 irqpending = 0;
+    u32 cycle = 1;     // the cycle the next process() performs; 1 starts an instruction
+    u8 irqpending = 0; // interrupt latch, examined at the next instruction start
     MEM *mem;
 
     explicit CPU(MEM *m);
     void reset();
     void process();
     void stopcycle();
+
+    // Add and subtract with carry on ac and st, binary or decimal by D. Inline
+    // so that every ADC and SBC handler gets its own copy of the arithmetic.
+    void ADC(unsigned char value);
+    void SBC(unsigned char value);
+
+    // One cycle over the bus policy Bus (static read, wrt, push, pull); the
+    // body is generated. process() is tick over the plain memory map.
+    template <class Bus>
+    void tick();
+    // stopcycle() over Bus: the cycle runs only if the TED lets it through.
+    template <class Bus>
+    void held();
 };
 
 extern CPU *machine;
+
+#if defined(__GNUC__)
+#define K4_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define K4_ALWAYS_INLINE inline
+#endif
+
+K4_ALWAYS_INLINE void CPU::ADC(unsigned char value) {
+    unsigned carry = st & 1;
+    unsigned bin_ac = unsigned(ac) + value + carry;
+    if (!(st & 0x08)) {
+        unsigned v = (~(ac ^ value) & (ac ^ bin_ac) & 0x80) >> 1;
+        ac = u8(bin_ac);
+        st = u8((st & 0x3C) | (ac & 0x80) | v | (ac ? 0 : 2) | (bin_ac > 0xFF));
+        return;
+    }
+    // Decimal: the digit sums as the chip forms them. Z comes from the binary
+    // sum and N and V from the high digit before its decimal adjustment, which
+    // is what programs testing those flags after a BCD add observe.
+    int AL = (ac & 0x0F) + (value & 0x0F) + int(carry);
+    int AH = (ac >> 4) + (value >> 4);
+    if (AL > 9) {
+        AL += 6;
+        AH++;
+    }
+    u8 flags = u8(st & 0x3C);
+    if ((bin_ac & 0xFF) == 0) flags |= 0x02;
+    if (AH & 0x08) flags |= 0x80;
+    if (((ac ^ (AH << 4)) & 0x80) && !((ac ^ value) & 0x80)) flags |= 0x40;
+    if (AH > 9) AH += 6;
+    if (AH > 15) flags |= 0x01;
+    ac = u8((AL & 0x0F) | ((AH << 4) & 0xF0));
+    st = flags;
+}
+
+K4_ALWAYS_INLINE void CPU::SBC(unsigned char value) {
+    unsigned borrow = 1 - (st & 1);
+    u32 bin_ac = u32(ac) - value - borrow;  // wraps above $FF on a borrow
+    u8 flags = u8(st & 0x3C);
+    if (bin_ac <= 0xFF) flags |= 0x01;
+    if ((bin_ac & 0xFF) == 0) flags |= 0x02;
+    flags |= u8(bin_ac & 0x80);
+    if (((ac ^ bin_ac) & 0x80) && ((ac ^ value) & 0x80)) flags |= 0x40;
+    if (st & 0x08) {
+        // Decimal: the flags above stay those of the binary difference.
+        int lo = (ac & 0x0F) - (value & 0x0F) - int(borrow);
+        if (lo & 0x10)
+            lo = ((lo - 6) & 0x0F) - 0x10;
+        else
+            lo &= 0x0F;
+        int dec_ac = (ac & 0xF0) + lo - (value & 0xF0);
+        if (dec_ac < 0) dec_ac -= 0x60;
+        ac = u8(dec_ac & 0xFF);
+    } else {
+        ac = u8(bin_ac);
+    }
+    st = flags;
+}

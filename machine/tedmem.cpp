@@ -66,6 +66,7 @@ MEM::MEM() {
     rammode = 0;
     hstart = hend = 0;
     endofframe = 0;
+    rasterdirty = 0;
     crsrpos = flashcnt = 0;
     flashon = 0;
     cpu = nullptr;
@@ -214,6 +215,7 @@ u8 MEM::ted_read(u32 addr) {
 }
 
 void MEM::ted_write(u32 addr, u8 v) {
+    rasterdirty = 1;
     switch (addr & 0x3F) {
     case 0x00:
         ram[addr] = v;
@@ -253,7 +255,10 @@ void MEM::ted_write(u32 addr, u8 v) {
         vshift = (v & 7) - 3;
         ecmode = v & 0x40;
         scrmode = (scrmode & ~0x60) | (v & 0x60);
-        tmp = ecmode ? 0xF800 : 0xFC00;
+        // 256 characters need the 2 KiB boundary as well: with the 1 KiB
+        // mask a base such as $FC00 would let codes 128-255 read past the
+        // end of RAM (and of ROM bank 0).
+        tmp = (ecmode || chr256) ? 0xF800 : 0xFC00;
         charrambank = ram + (tmp & (ram[0xFF13] << 8));
         charrombank = romhi[0] + (tmp & ((ram[0xFF13] & 0x3C) << 8));
         break;

@@ -35,6 +35,10 @@ public:
     i32 hposval[457];
     u8 screen[SCREEN_W * SCREEN_H + SCREEN_SPARE];
     u8 endofframe;
+    // Set by every TED register write. The raster engine keeps the state a
+    // step needs (border colour, window limits, timers running, renderer)
+    // in registers and rereads it only after a cycle that set this flag.
+    u8 rasterdirty;
     u32 crsrpos;
     u32 flashcnt;
     u8 flashon;
@@ -57,8 +61,10 @@ public:
     i32 hshift;
     i32 vshift;
     i32 rsel;
-    OffsetArray<u8, -1, 39> chrbuf;
-    OffsetArray<u8, -1, 39> clrbuf;
+    // Columns 40-47 are never filled and stay 0: only a window widened in
+    // the middle of a line (38 to 40 columns) lets the last group reach them.
+    OffsetArray<u8, -1, 47> chrbuf;
+    OffsetArray<u8, -1, 47> clrbuf;
     i32 charrow;
     u8 charrom;
     i32 chr256;
@@ -107,6 +113,18 @@ public:
     void loadloromfromfile(int bank, const char *name);
     void loadhiromfromfile(int bank, const char *name);
     void ted_process();
+
+    // The display-mode renderers (ted_render.cpp): each writes the 8 pixels
+    // of the group at ted::x to scrptr. render_group() picks one by scrmode.
+    void render_group();
+    void hi_text();
+    void rv_text();
+    void mc_text();
+    void ec_text();
+    void hi_bitmap();
+    void mc_bitmap();
+    void mcec();
+    void illegalbank();
 
     // Out-of-line halves of the bus: $8000-$FFFF reads, $FD00-$FFFF writes.
     u8 read_high(u32 addr);

@@ -1,13 +1,493 @@
-// Stand-in for the drive until the drive work lands: no drive answers, so
-// every read of the port gives 0 and writes go nowhere.
+// The emulated drive: a state machine on the parallel port $FEF0-$FEF2
+// whose disk is a host directory (the drive directory, archdep.cpp).
+//
+// Ports: $FEF0 data (write: command or byte to the drive; read: last byte
+// sent, or 0x55 after a probe), $FEF1 status (0 ok, 2 not found / not
+// written, 3 the byte just read was the last), $FEF2 handshake (reads 0x00
+// or 0xFF; writing 0x00 makes it 0xFF, writing 0x40 makes it 0x00). Reads
+// have no side effects. The drive answers within the write, so the firmware
+// may read the result right after it.
+//
+// Bytes written to $FEF0, by phase:
+//   command:  0x55 probe (data reads 0x55, status 0), 0x81 a bus command
+//             follows, 0x82 a secondary address follows (ignored: the
+//             address itself is the next command byte), 0x83 a data byte
+//             follows, 0x84 send a byte (data and status then read),
+//             0xF0/0xF1 OPEN 0/1, 0xE0/0xE1 CLOSE 0/1, anything else ignored
+//   bus:      0x20 LISTEN, 0x40 TALK, 0x3F UNLISTEN, 0x5F UNTALK; any other
+//             byte is ignored and the drive keeps waiting for a bus command
+//   data:     one byte, then back to the command phase
+//
+// LOAD:   81 20, F0, (83 c) per name byte, 81 3F -> status 0 or 2;
+//         81 40, then 84 and read data+status until the status is 3;
+//         81 5F, E0.
+// "$":    as LOAD with the name "$": a BASIC program image loading at $1001.
+// SAVE:   81 20, F1, (83 c) per name byte, 81 3F -> status 0 (writing) or 2;
+//         81 20, (83 d) per byte (load address first), 81 3F;
+//         E1 -> status 0 when the file is on disk, 2 when not.
+//
+// Choices this drive makes where the classic behaviour is unsafe or lossy:
+// - Every file is named by its full path inside the drive directory; the
+//   current directory is never changed or used.
+// - A name from the emulated program holding '/' or ".." is refused (load:
+//   status 2; save: nothing written, status 2).
+// - A save goes to a temporary file in the drive directory that replaces
+//   NAME.PRG only at CLOSE 1, so an interrupted save leaves the old file.
+// - The UNLISTEN that ends a save name or a save's data does not execute the
+//   bytes as a load command; a load that fails empties the output, so byte
+//   requests give 0 with status 3 rather than a previous file.
+// - A host file system is case-sensitive where the handheld's card is not:
+//   when NAME.PRG does not exist, an entry equal to it in another letter case
+//   is loaded (so "GAME" finds game.prg, as the listing shows it).
+// - Bounds: command 256 bytes (a longer command is refused), save name 18
+//   bytes (a longer one is refused), files of 65536 bytes or more are neither
+//   loaded nor saved, a byte request past the end gives 0 with status 3.
 #include "peripherals/diskio.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "peripherals/archdep.h"
+
+u8 IEC_Data;
+u8 IEC_Status;
+u8 IEC_Handshake;
+u8 IEC_DriveStatus;
+u8 IEC_InputBuffer[IEC_INPUT_SIZE];
+i32 IEC_InputBufferPointer;
+u8 IEC_OutputBuffer[IEC_OUTPUT_SIZE];
+i32 IEC_OutputBufferPointer;
+i32 IEC_OutputBufferLength;
+
+namespace {
+
+enum Phase : u8 { PHASE_COMMAND = 0, PHASE_DATA = 1, PHASE_BUS = 2 };
+
+// A loadable file and a saved one must fit the 16-bit output length.
+constexpr long long MAX_FILE = IEC_OUTPUT_SIZE - 1;
+
+u8 saving;       // collecting a save name (after OPEN 1)
+u8 endfilename;  // data bytes go to the output file
+u8 OFName[IEC_SAVENAME_SIZE];
+int OFNamePtr;
+FILE *ofile;
+char anyfile[IEC_INPUT_SIZE + 1];
+
+u8 loc_input_overflow;  // the command ran past the buffer
+u8 loc_name_overflow;   // the save name ran past OFName
+u8 loc_save_failed;     // reported at CLOSE 1
+u8 loc_save_data;       // the next UNLISTEN ends a save's data, not a command
+long long loc_saved_bytes;
+char loc_temp_path[AD_PATH_MAX];
+char loc_final_path[AD_PATH_MAX];
+unsigned loc_temp_serial;
+
+void loc_empty_input() {
+    IEC_InputBufferPointer = 0;
+    memset(IEC_InputBuffer, 0, sizeof IEC_InputBuffer);
+    loc_input_overflow = 0;
+}
+
+// A name from the emulated program must name a file in the drive
+// directory itself: no path separator, nothing that climbs out.
+int loc_name_safe(const char *name) {
+    return name[0] != 0 && !strchr(name, '/') && !strstr(name, "..");
+}
+
+int loc_ends_prg(const char *name) {
+    size_t n = strlen(name);
+    if (n < 4) return 0;
+    return ad_name_matches(".prg", name + n - 4);
+}
+
+void loc_load_failed() {
+    IEC_Status = IEC_NOT_FOUND;
+    IEC_OutputBufferLength = 0;
+    IEC_OutputBufferPointer = 0;
+}
+
+// Reads the whole file at path into the output buffer; 0 when it is not a
+// regular file, unreadable or too large.
+int loc_read_file(const char *path) {
+    // O_NONBLOCK: a FIFO named like a program must not stall the machine.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MAX_FILE) {
+        close(fd);
+        return 0;
+    }
+    // Read to the end rather than trusting the size: the file may grow.
+    long long total = 0;
+    for (;;) {
+        ssize_t n = read(fd, IEC_OutputBuffer + total, size_t(IEC_OUTPUT_SIZE - total));
+        if (n < 0) {
+            close(fd);
+            return 0;
+        }
+        if (n == 0) break;
+        total += n;
+        if (total == IEC_OUTPUT_SIZE) break;
+    }
+    close(fd);
+    if (total > MAX_FILE) return 0;
+    IEC_OutputBufferLength = i32(total);
+    return 1;
+}
+
+void loc_load(const char *name) {
+    char file[IEC_INPUT_SIZE + 8];
+    char path[AD_PATH_MAX];
+    if (!loc_name_safe(name)) return loc_load_failed();
+    snprintf(file, sizeof file, "%s.PRG", name);
+    if (!ad_drive_path(path, sizeof path, file)) return loc_load_failed();
+    if (access(path, F_OK) != 0) {
+        // The same name in another letter case; a '*' here is not a pattern.
+        if (strchr(file, '*') || !ad_find_first_file(file) ||
+            !ad_drive_path(path, sizeof path, ad_return_current_filename())) {
+            ad_find_close();
+            return loc_load_failed();
+        }
+        ad_find_close();
+    }
+    if (!loc_read_file(path)) return loc_load_failed();
+    IEC_Status = IEC_OK;
+}
+
+// The listing is a BASIC program loading at $1001. Its link words stay one
+// above the address where the next line begins, as the classic drive left
+// them; BASIC relinks a program after loading it.
+int loc_put(int at, const char *bytes, int n) {
+    memcpy(IEC_OutputBuffer + at, bytes, size_t(n));
+    return at + n;
+}
+
+int loc_put16(int at, unsigned v) {
+    IEC_OutputBuffer[at] = u8(v);
+    IEC_OutputBuffer[at + 1] = u8(v >> 8);
+    return at + 2;
+}
+
+int loc_spaces(int at, int n) {
+    memset(IEC_OutputBuffer + at, ' ', size_t(n));
+    return at + n;
+}
+
+constexpr int LINE_MAX_BYTES = 32;
+
+void loc_listing() {
+    int at = 0;
+    at = loc_put16(at, 0x1001);
+    unsigned link = 0x101F;
+    at = loc_put16(at, link);
+    at = loc_put16(at, 0);
+    at = loc_put(at, "\x12\"ZEFT EMULATOR  \" 00 2A", 24);
+    IEC_OutputBuffer[at++] = 0;
+
+    for (int more = ad_find_first_file("*"); more; more = ad_find_next_file()) {
+        const char *name = ad_return_current_filename();
+        int len = int(strlen(name));
+        long long size;
+        if (len < 4 || len > 20 || !ad_return_current_filesize(&size)) continue;
+        // Room for this line and the closing line, within a 16-bit length.
+        if (at + 2 * LINE_MAX_BYTES > MAX_FILE) break;
+        long long blocks = size / 256 + 1;
+        if (blocks > 0xFFFF) blocks = 0xFFFF;
+        link += 32;
+        at = loc_put16(at, link);
+        at = loc_put16(at, unsigned(blocks));
+        at = loc_spaces(at, blocks < 10 ? 3 : blocks < 100 ? 2 : blocks < 1000 ? 1 : 0);
+        IEC_OutputBuffer[at++] = '"';
+        int shown = len - 4;
+        for (int i = 0; i < shown; i++) {
+            char c = name[i];
+            IEC_OutputBuffer[at++] = u8((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
+        }
+        IEC_OutputBuffer[at++] = '"';
+        at = loc_spaces(at, 17 - shown);
+        at = loc_put(at, "PRG  ", 5);
+        at = loc_spaces(at, blocks < 10 ? 0 : blocks < 100 ? 1 : 2);
+        IEC_OutputBuffer[at++] = 0;
+    }
+    ad_find_close();
+
+    at = loc_put16(at, link + 30);
+    at = loc_put16(at, 0);
+    at = loc_put(at, "BLOCKS FREE", 11);
+    at = loc_spaces(at, 14);
+    at = loc_put(at, "\0\0\0", 3);
+    IEC_OutputBufferLength = at;
+    IEC_Status = IEC_OK;
+}
+
+void loc_discard_save() {
+    if (ofile) {
+        fclose(ofile);
+        unlink(loc_temp_path);
+    }
+    ofile = nullptr;
+    loc_temp_path[0] = 0;
+    loc_final_path[0] = 0;
+}
+
+// At the UNLISTEN that ends a save name: opens a temporary file beside the
+// target. The temporary name is longer than 20 characters, so the listing
+// never shows it.
+void loc_begin_save() {
+    saving = 0;
+    char name[IEC_SAVENAME_SIZE + 1];
+    memcpy(name, OFName, size_t(OFNamePtr));
+    name[OFNamePtr] = 0;
+    int n = OFNamePtr;
+    OFNamePtr = 0;
+    const char *base = (n >= 2 && name[1] == ':') ? name + 2 : name;
+    char file[IEC_SAVENAME_SIZE + 8];
+    snprintf(file, sizeof file, "%s.PRG", base);
+
+    loc_discard_save();
+    loc_save_data = 1;
+    int ok = !loc_name_overflow && loc_name_safe(base) && ad_make_drive_dir() &&
+             ad_drive_path(loc_final_path, sizeof loc_final_path, file);
+    int fd = -1;
+    for (int tries = 0; ok && fd < 0 && tries < 100; tries++) {
+        char temp[64];
+        snprintf(temp, sizeof temp, ".kesto4-save-in-progress-%d-%u", int(getpid()), loc_temp_serial++);
+        if (!ad_drive_path(loc_temp_path, sizeof loc_temp_path, temp)) break;
+        fd = open(loc_temp_path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }
+    if (fd >= 0) {
+        ofile = fdopen(fd, "wb");
+        if (!ofile) {
+            close(fd);
+            unlink(loc_temp_path);
+        }
+    }
+    if (!ofile) {
+        loc_temp_path[0] = loc_final_path[0] = 0;
+        loc_save_failed = 1;
+        IEC_Status = IEC_NOT_FOUND;
+        return;
+    }
+    loc_saved_bytes = 0;
+    endfilename = 1;
+    IEC_Status = IEC_OK;
+}
+
+void loc_save_byte(u8 b) {
+    if (!ofile || loc_save_failed) return;
+    if (loc_saved_bytes >= MAX_FILE || fputc(b, ofile) == EOF) {
+        loc_save_failed = 1;
+        return;
+    }
+    loc_saved_bytes++;
+}
+
+// CLOSE 1: the temporary file replaces NAME.PRG only when every byte of it
+// reached the disk.
+void loc_finish_save() {
+    if (ofile) {
+        int ok = !loc_save_failed && fflush(ofile) == 0 && fsync(fileno(ofile)) == 0;
+        ok = (fclose(ofile) == 0) && ok;
+        ofile = nullptr;
+        ok = ok && rename(loc_temp_path, loc_final_path) == 0;
+        if (!ok) {
+            unlink(loc_temp_path);
+            loc_save_failed = 1;
+        }
+        loc_temp_path[0] = loc_final_path[0] = 0;
+    }
+    IEC_Status = loc_save_failed ? IEC_NOT_FOUND : IEC_OK;
+    loc_save_failed = 0;
+}
+
+void loc_command_byte(u8 v) {
+    switch (v) {
+        case 0x55:
+            IEC_Data = 0x55;
+            loc_empty_input();
+            IEC_Status = IEC_OK;
+            break;
+        case 0x81:
+            IEC_Handshake = 0;
+            IEC_DriveStatus = PHASE_BUS;
+            break;
+        case 0x82: IEC_Handshake = 0; break;
+        case 0x83:
+            IEC_Handshake = 0;
+            IEC_DriveStatus = PHASE_DATA;
+            break;
+        case 0x84:
+            if (IEC_OutputBufferPointer < IEC_OutputBufferLength) {
+                IEC_Data = IEC_OutputBuffer[IEC_OutputBufferPointer++];
+                IEC_Status = IEC_OutputBufferPointer == IEC_OutputBufferLength ? IEC_LAST_BYTE : IEC_OK;
+            } else {
+                IEC_Data = 0;
+                IEC_Status = IEC_LAST_BYTE;
+            }
+            IEC_Handshake = 0;
+            break;
+        case 0xE0:
+            IEC_Status = IEC_OK;
+            IEC_Handshake = 0xFF;
+            break;
+        case 0xE1:
+            IEC_Handshake = 0xFF;
+            loc_finish_save();
+            endfilename = 0;
+            saving = 0;
+            loc_save_data = 0;
+            break;
+        case 0xF0:
+            IEC_Handshake = 0xFF;
+            saving = 0;
+            loc_save_data = 0;
+            break;
+        case 0xF1:
+            IEC_Handshake = 0xFF;
+            // A save that never reached CLOSE is abandoned, not committed.
+            loc_discard_save();
+            saving = 1;
+            endfilename = 0;
+            OFNamePtr = 0;
+            loc_name_overflow = 0;
+            loc_save_failed = 0;
+            loc_save_data = 0;
+            break;
+        default: break;
+    }
+}
+
+void loc_data_byte(u8 v) {
+    if (saving) {
+        if (OFNamePtr < IEC_SAVENAME_SIZE)
+            OFName[OFNamePtr++] = v;
+        else
+            loc_name_overflow = 1;
+    }
+    if (endfilename) loc_save_byte(v);
+    if (IEC_InputBufferPointer < IEC_INPUT_SIZE)
+        IEC_InputBuffer[IEC_InputBufferPointer++] = v;
+    else
+        loc_input_overflow = 1;
+    IEC_DriveStatus = PHASE_COMMAND;
+}
+
+void loc_bus_byte(u8 v) {
+    switch (v) {
+        case 0x20:
+            IEC_Handshake = 0xFF;
+            loc_empty_input();
+            IEC_DriveStatus = PHASE_COMMAND;
+            break;
+        case 0x40:
+            IEC_Handshake = 0xFF;
+            IEC_DriveStatus = PHASE_COMMAND;
+            IEC_OutputBufferPointer = 0;
+            break;
+        case 0x3F:
+            IEC_Handshake = 0xFF;
+            IEC_DriveStatus = PHASE_COMMAND;
+            if (saving) {
+                loc_begin_save();
+            } else if (loc_save_data) {
+                // The data of a save ends; the file stays open until CLOSE 1.
+                loc_save_data = 0;
+                endfilename = 0;
+            } else {
+                InterpretInputBuffer_PCDir();
+                endfilename = 0;
+            }
+            break;
+        case 0x5F:
+            IEC_Handshake = 0xFF;
+            IEC_DriveStatus = PHASE_COMMAND;
+            IEC_Status = IEC_OK;
+            break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void InterpretInputBuffer_PCDir() {
+    if (IEC_InputBufferPointer == 0) {
+        IEC_OutputBufferPointer = 0;
+        IEC_OutputBufferLength = 0;
+        return;
+    }
+    if (loc_input_overflow) return loc_load_failed();
+    char command[IEC_INPUT_SIZE + 1];
+    memcpy(command, IEC_InputBuffer, size_t(IEC_InputBufferPointer));
+    command[IEC_InputBufferPointer] = 0;
+    const char *name = command;
+    if (IEC_InputBufferPointer > 2 && command[1] == ':') name += 2;
+
+    // A '*' ends the part of the name that must match; the first program
+    // entry that matches is loaded.
+    snprintf(anyfile, sizeof anyfile, "%s", name);
+    char found[256];
+    if (char *star = strchr(anyfile, '*')) {
+        star[1] = 0;
+        for (int more = ad_find_first_file(anyfile); more; more = ad_find_next_file()) {
+            const char *entry = ad_return_current_filename();
+            size_t len = strlen(entry);
+            if (len > 4 && len < sizeof found && loc_ends_prg(entry)) {
+                memcpy(found, entry, len - 4);
+                found[len - 4] = 0;
+                name = found;
+                break;
+            }
+        }
+        ad_find_close();
+    }
+
+    if (name[0] == '$') return loc_listing();
+    loc_load(name);
+}
+
 u8 ReadParallelIEC(u32 addr) {
-    (void)addr;
-    return 0;
+    switch (addr & 0xFFFF) {
+        case 0xFEF0: return IEC_Data;
+        case 0xFEF1: return IEC_Status;
+        case 0xFEF2: return IEC_Handshake;
+        default: return 0;
+    }
 }
 
 void WriteParallelIEC(u32 addr, u8 value) {
-    (void)addr;
-    (void)value;
+    switch (addr & 0xFFFF) {
+        case 0xFEF0:
+            switch (IEC_DriveStatus) {
+                case PHASE_DATA: loc_data_byte(value); break;
+                case PHASE_BUS: loc_bus_byte(value); break;
+                default: loc_command_byte(value); break;
+            }
+            break;
+        case 0xFEF2:
+            if (value == 0x00)
+                IEC_Handshake = 0xFF;
+            else if (value == 0x40)
+                IEC_Handshake = 0x00;
+            break;
+        default: break;
+    }
+}
+
+void IEC_Reset() {
+    loc_discard_save();
+    IEC_Data = IEC_Status = IEC_Handshake = 0;
+    IEC_DriveStatus = PHASE_COMMAND;
+    loc_empty_input();
+    memset(IEC_OutputBuffer, 0, sizeof IEC_OutputBuffer);
+    IEC_OutputBufferPointer = IEC_OutputBufferLength = 0;
+    saving = endfilename = 0;
+    memset(OFName, 0, sizeof OFName);
+    OFNamePtr = 0;
+    anyfile[0] = 0;
+    loc_name_overflow = loc_save_failed = loc_save_data = 0;
+    loc_saved_bytes = 0;
 }

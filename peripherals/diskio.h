@@ -1,7 +1,42 @@
-// The emulated parallel drive on $FE00-$FEFF.
+// The emulated parallel drive on $FEF0-$FEF2, whose disk is the drive
+// directory (archdep.h).
+//
+// MEM sends every processor write of $FE00-$FEFF to WriteParallelIEC and
+// every read to ReadParallelIEC; the drive is a state machine fed one byte
+// at a time through the data port $FEF0 and answers at once, so the
+// firmware never has to wait for it. The protocol the firmware speaks is
+// written out at the top of diskio.cpp.
 #pragma once
 
 #include "machine/types.h"
 
+constexpr int IEC_INPUT_SIZE = 256;
+constexpr int IEC_OUTPUT_SIZE = 65536;
+// Raw save name bytes kept: 16 characters of a firmware name plus a "0:".
+constexpr int IEC_SAVENAME_SIZE = 18;
+
+// Status port values.
+constexpr u8 IEC_OK = 0;
+constexpr u8 IEC_NOT_FOUND = 2;  // load: no such file or name refused; save: not written
+constexpr u8 IEC_LAST_BYTE = 3;  // the byte just read was the last one (or past the end)
+
 u8 ReadParallelIEC(u32 addr);
 void WriteParallelIEC(u32 addr, u8 value);
+
+// Executes the command buffer: a load or the "$" listing. Called at the
+// UNLISTEN that ends a command.
+void InterpretInputBuffer_PCDir();
+
+// Puts the drive back to its power-on state. A save in progress is
+// abandoned: its temporary file is removed and the old file stays.
+void IEC_Reset();
+
+// The drive's state, readable by tests.
+extern u8 IEC_Data;
+extern u8 IEC_Status;
+extern u8 IEC_Handshake;
+extern u8 IEC_DriveStatus;
+extern i32 IEC_InputBufferPointer;
+extern i32 IEC_OutputBufferPointer;
+extern i32 IEC_OutputBufferLength;
+extern u8 IEC_OutputBuffer[IEC_OUTPUT_SIZE];

@@ -1,0 +1,67 @@
+// The front end's settings record ZEFT, the settings files, save names,
+// the state slot flags and the deferred program load.
+//
+// Driven by the program entry (zeft_initialize once at start-up), the menus
+// (settings, load, reset) and the frame loop, which counts the deferred
+// load down after every shown frame and calls zeft_load_prg when the count
+// runs out. Every per-game file is named after ZEFT.zeft_save_name under
+// ZEFT.zeft_home_dir: set/NAME.set, kbd/NAME.kbd, save/sav_NAME_N.sta.
+#pragma once
+
+#include "machine/types.h"
+
+constexpr int ZEFT_MAX_SAVE_STATE = 5;
+constexpr int ZEFT_PATH_MAX = 256;
+
+struct ZEFT_t {
+    u8 zeft_save_used[ZEFT_MAX_SAVE_STATE];
+    char zeft_save_name[ZEFT_PATH_MAX];
+    char zeft_home_dir[ZEFT_PATH_MAX];
+    i32 zeft_speed_limiter;   // frames per second, 0 = no limit
+    i32 psp_screenshot_id;    // next scr/screenshot_N.png, 0-9
+    i32 psp_cpu_clock;        // MHz
+    i32 psp_joystick_cursor;  // 1: the pad uses the JOY_* mapping entries
+    // Read by the audio callback thread without a lock: each is one aligned
+    // word written in one store, and a value one buffer old does no harm.
+    i32 zeft_snd_enable;
+    i32 zeft_audio_paused;
+    i32 zeft_render_mode;
+    i32 psp_skip_max_frame;
+    i32 psp_skip_cur_frame;
+    i32 psp_active_joystick;  // control port of the pad's joystick, 0 or 1
+};
+
+extern ZEFT_t ZEFT;
+
+// Deferred load: shown frames still to wait (0 = none pending), the path
+// and whether it is a ZIP archive.
+extern i32 zeft_prg_to_load;
+extern char zeft_prg_to_load_filename[ZEFT_PATH_MAX];
+extern i32 zeft_prg_to_load_zip;
+
+void zeft_initialize();
+void zeft_default_settings();
+int loc_zeft_load_settings(const char *path);
+int zeft_load_settings();
+int zeft_load_file_settings(const char *path);
+int loc_zeft_save_settings(const char *path);
+int zeft_save_settings();
+void zeft_audio_pause();
+void zeft_audio_resume();
+
+void update_save_name(const char *name);
+void reset_save_name();
+int zeft_set_load_prg(const char *path, int zip);
+void zeft_load_prg();
+int loc_zeft_load_prg(const char *path, int zip);
+int zeft_load_state(const char *path);
+int zeft_kbd_load();
+int zeft_kbd_save();
+void emulator_reset();
+int zeft_snapshot_save_slot(int slot);
+int zeft_snapshot_load_slot(int slot);
+int zeft_snapshot_del_slot(int slot);
+
+// The frame loop's step after each shown frame: lowers a pending countdown
+// and performs the load when it was 1.
+void zeft_deferred_load_tick();

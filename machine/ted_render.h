@@ -1,0 +1,219 @@
+// The TED display modes as cell painters, shared by the renderer members of
+// MEM (ted_render.cpp) and the raster engine's window loop (ted_raster.h),
+// which inlines them.
+//
+// A painter is built from the register-derived state of MEM (colours, the
+// character data pointer with the current character line, the cursor cell,
+// the blink phase) and then paints whole character cells: the 8 pixels of
+// cell c as a 64-bit word, byte i = pixel i, from the glyph byte through a
+// table that turns each bit (or bit pair) into a byte mask. What a painter
+// holds can change only by a TED register write or at a line start, so the
+// engine builds one per run of groups and rebuilds it after any cycle that
+// wrote a register; what can change in any cycle (RAM: glyphs, video matrix,
+// bitmap; the processor's opcode) is read per cell.
+//
+// With a horizontal scroll a group straddles two cells, the tail of cell c
+// and the head of cell c+1, and the two words are spliced with shifts: the
+// same pixels as deciding each pixel by its own column through colidx.
+// Colours are written as whole bytes, flash bit and register bit 7 included;
+// the palette shows 128-255 like 0-127.
+#pragma once
+
+#include "machine/cpu.h"
+#include "machine/tedmem.h"
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "cell words put pixel 0 in the lowest byte; both hosts are little-endian");
+
+// The painters must melt into the engine's window loop, or every group pays
+// a call and reloads what the painter keeps in registers.
+#define K4_INLINE inline __attribute__((always_inline))
+
+namespace ted {
+
+typedef unsigned long long u64;
+
+// kMask[k][g]: 0xFF in the bytes of the pixels whose glyph bit (k = 4) or
+// bit pair (k = 0-3: pair value k) is set in g.
+struct CellMasks {
+    u64 v[5][256];
+    constexpr CellMasks() : v() {
+        for (int g = 0; g < 256; g++)
+            for (int i = 0; i < 8; i++) {
+                if (g & (0x80 >> i)) v[4][g] |= u64(0xFF) << (8 * i);
+                v[(g >> (6 - 2 * (i / 2))) & 3][g] |= u64(0xFF) << (8 * i);
+            }
+    }
+};
+inline constexpr CellMasks kMask{};
+
+constexpr u64 splat(u8 v) {
+    return u64(v) * 0x0101010101010101ull;
+}
+
+// Bit set: fg, bit clear: the background word.
+K4_INLINE u64 two_colour(u64 bgw, u8 fg, u8 bits) {
+    return bgw ^ ((bgw ^ splat(fg)) & kMask.v[4][bits]);
+}
+
+K4_INLINE u64 four_colour(const u64 *colw, u64 col3w, u8 bits) {
+    return (colw[0] & kMask.v[0][bits]) | (colw[1] & kMask.v[1][bits]) | (colw[2] & kMask.v[2][bits]) |
+           (col3w & kMask.v[3][bits]);
+}
+
+// The column of the cursor cell when the current row holds the cursor and
+// the blink phase shows it, else -2 (no column matches). Positions 1000 and
+// above lie in row 25 or beyond and never match a visible row.
+inline i32 cursor_column(const MEM &m) {
+    if (!m.flashon || m.charrow != m.crsrrow[m.crsrpos]) return -2;
+    return m.crsrcol[m.crsrpos];
+}
+
+// 128 characters; codes 128-255 are the hardware reverse of 0-127. Cursor
+// cell inverted while it blinks on; flashing cells blank in the hidden phase.
+struct HiText {
+    u64 bgw;
+    const u8 *glyphs;
+    u8 hidden;  // 0x80 in the hidden phase: the flash bit blanks the glyph
+    i32 ccol;
+    explicit HiText(const MEM &m)
+        : bgw(splat(m.mctextcol[0])),
+          glyphs(m.charset + charline),
+          hidden(m.flashon ? 0 : 0x80),
+          ccol(cursor_column(m)) {}
+    K4_INLINE u64 paint(const MEM &m, i32 c, u8 g) const {
+        u8 n = m.chrbuf[c], a = m.clrbuf[c];
+        if (a & hidden) g = 0;  // background, or solid a when reversed
+        u8 inv = u8(-(n >> 7)) ^ (c == ccol ? 0xFF : 0);
+        return two_colour(bgw, a, u8(g ^ inv));
+    }
+    K4_INLINE u64 cell(MEM &m, i32 c) const { return paint(m, c, glyphs[8 * (m.chrbuf[c] & 0x7F)]); }
+};
+
+// Character data from ROM with a base below $8000: the chip reads the open
+// bus, which holds the processor's current opcode. Drawn like hi_text.
+struct IllegalBank : HiText {
+    const CPU *cpu;
+    explicit IllegalBank(const MEM &m) : HiText(m), cpu(m.cpu) {}
+    K4_INLINE u64 cell(MEM &m, i32 c) const { return paint(m, c, cpu->opcode); }
+};
+
+// 256 distinct characters, no hardware reverse; a flashing cell shows no
+// cursor.
+struct RvText {
+    u64 bgw;
+    const u8 *glyphs;
+    u8 hidden;
+    i32 ccol;
+    explicit RvText(const MEM &m)
+        : bgw(splat(m.mctextcol[0])),
+          glyphs(m.charset + charline),
+          hidden(m.flashon ? 0 : 0x80),
+          ccol(cursor_column(m)) {}
+    K4_INLINE u64 cell(MEM &m, i32 c) const {
+        u8 n = m.chrbuf[c], a = m.clrbuf[c];
+        u8 g = glyphs[8 * n];
+        if (a & hidden) g = 0;
+        u8 inv = (c == ccol && !(a & 0x80)) ? 0xFF : 0;
+        return two_colour(bgw, a, u8(g ^ inv));
+    }
+};
+
+// Attribute bit 3 makes a cell multicolour (pairs: $FF15, $FF16, $FF17, the
+// attribute without bit 3); without it the cell is hires. No cursor, flash.
+struct McText {
+    u64 colw[3];
+    const u8 *glyphs;
+    u8 nmask;
+    explicit McText(const MEM &m)
+        : colw{splat(m.mctextcol[0]), splat(m.mctextcol[1]), splat(m.mctextcol[2])},
+          glyphs(m.charset + charline),
+          nmask(m.chr256 ? 0xFF : 0x7F) {}
+    K4_INLINE u64 cell(MEM &m, i32 c) const {
+        u8 a = m.clrbuf[c];
+        u8 g = glyphs[8 * (m.chrbuf[c] & nmask)];
+        if (!(a & 0x08)) return two_colour(colw[0], a, g);
+        m.mctextcol[3] = a & 0xF7;
+        return four_colour(colw, splat(a & 0xF7), g);
+    }
+};
+
+// 64 characters; the top two code bits pick the background $FF15-$FF18.
+struct EcText {
+    u64 bgw[4];
+    const u8 *glyphs;
+    explicit EcText(const MEM &m)
+        : bgw{splat(m.eccol[0]), splat(m.eccol[1]), splat(m.eccol[2]), splat(m.eccol[3])},
+          glyphs(m.charset + charline) {}
+    K4_INLINE u64 cell(MEM &m, i32 c) const {
+        u8 n = m.chrbuf[c];
+        return two_colour(bgw[n >> 6], m.clrbuf[c], glyphs[8 * (n & 0x3F)]);
+    }
+};
+
+// Bitmap modes read the video matrix directly, so matrix writes during a
+// row show on its next line. Addresses wrap at 16 bits: column -1 of a
+// matrix or bitmap at $0000 is $FFFF, not a byte before the RAM.
+struct Bitmap {
+    u8 *ram;
+    u32 co, go;
+    explicit Bitmap(MEM &m) : ram(m.ram), co(u32(colorram - m.ram)), go(u32(grram - m.ram)) {}
+    u8 lum(i32 c) const { return ram[(co + u32(c)) & 0xFFFF]; }
+    u8 col(i32 c) const { return ram[(co + u32(c) + 0x400) & 0xFFFF]; }
+    u8 bits(i32 c) const { return ram[(go + 8 * u32(c)) & 0xFFFF]; }
+};
+
+// 1 bits: colour from the colour byte's high nibble, luminance from the
+// luminance byte's low bits; 0 bits from the other halves.
+struct HiBitmap : Bitmap {
+    using Bitmap::Bitmap;
+    K4_INLINE u64 cell(MEM &m, i32 c) const {
+        u8 l = lum(c), k = col(c);
+        m.hibmcol[0] = u8((k & 0x0F) + (l & 0xF0));
+        m.hibmcol[1] = u8((l << 4) + (k >> 4));
+        return two_colour(splat(m.hibmcol[0]), m.hibmcol[1], bits(c));
+    }
+};
+
+// Pairs: 00 $FF15, 01 and 10 the cell's two colours, 11 $FF16.
+struct McBitmap : Bitmap {
+    u64 colw[3];
+    u64 col3w;
+    explicit McBitmap(MEM &m) : Bitmap(m), colw{splat(m.mcbmcol[0]), 0, 0}, col3w(splat(m.mcbmcol[3])) {}
+    K4_INLINE u64 cell(MEM &m, i32 c) const {
+        u8 l = lum(c), k = col(c);
+        m.mcbmcol[1] = u8((l << 4) + (k >> 4));
+        m.mcbmcol[2] = u8((k & 0x0F) + (l & 0xF0));
+        const u64 w[3] = {colw[0], splat(m.mcbmcol[1]), splat(m.mcbmcol[2])};
+        return four_colour(w, col3w, bits(c));
+    }
+};
+
+// Extended colour together with bitmap or multicolour: the chip shows black.
+struct Black {
+    explicit Black(const MEM &) {}
+    K4_INLINE u64 cell(MEM &, i32) const { return 0; }
+};
+
+// The 8 pixels of the group at renderer position gx.
+template <class P>
+K4_INLINE u64 group(MEM &m, const P &p, i32 gx) {
+    const u32 a = u32(gx - offset) & 7;
+    const i32 c = m.colidx[gx];
+    if (!a) return p.cell(m, c);
+    u64 head = p.cell(m, c);
+    return (head >> (8 * a)) | (p.cell(m, c + 1) << (64 - 8 * a));
+}
+
+enum RenderKind { R_HI, R_RV, R_MC, R_EC, R_HB, R_MB, R_BLACK, R_ILL };
+
+// By scrmode: bits 4-7 (multicolour, bitmap, extended colour, 256 chars),
+// and the illegal character bank in the low nibble.
+inline RenderKind render_kind(i32 scrmode) {
+    static constexpr RenderKind by_mode[16] = {R_HI, R_MC, R_HB, R_MB, R_EC, R_BLACK, R_BLACK, R_BLACK,
+                                               R_RV, R_MC, R_HB, R_MB, R_EC, R_BLACK, R_BLACK, R_BLACK};
+    if ((scrmode & 0x0F) == 0x0F) return R_ILL;
+    return by_mode[(scrmode >> 4) & 0x0F];
+}
+
+}  // namespace ted

@@ -1,0 +1,31 @@
+// Program loading and autostart, and the glue through which the front end
+// presses keys, moves the joystick and resets the machine.
+//
+// The deferred loader (config/global.cpp) resets the machine, lets the
+// firmware run ten frames to its prompt and then calls c_zeft_load_prg,
+// which works the machine as a user at its keyboard would: a program file
+// is copied to its load address through MEM::wrt with the BASIC pointers
+// set as the firmware's own LOAD leaves them, and RUN + RETURN is put into
+// the firmware's keyboard buffer. A disk image types a disk load command; a
+// tape image is attached to the tape drive.
+#pragma once
+
+// Firmware locations written by the loader.
+constexpr unsigned K4_KEYBUF_COUNT = 0xEF;  // characters waiting
+constexpr unsigned K4_KEYBUF = 0x0527;      // keyboard buffer
+
+// 0 loaded and started, 1 refused (empty or short path, unopenable file,
+// unknown type, a program file without a complete load address).
+int c_zeft_load_prg(const char *path);
+// 1 when the program was placed, 0 when the file cannot be opened or is
+// shorter than its two-byte load address.
+int load_file(const char *path);
+// Types RUN and RETURN; returns 1.
+int StartFile();
+
+void c_zeft_push_key(int code);
+void c_zeft_release_key(int code);
+void c_zeft_push_joystick(int input);
+void c_zeft_release_joystick(int input);
+void c_zeft_reset_keyboard();
+void c_zeft_reset();

@@ -1,0 +1,465 @@
+// The raster engine: processor cycles per line by table and clock, the
+// bad-line pattern, frame geometry, the raster interrupt, the timers, the
+// display enable latch, horizontal scroll and the bound on one call.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "machine/cpu.h"
+#include "ted_fixture.h"
+
+using namespace tedtest;
+
+namespace {
+
+TEST(TedRaster, EveryCallIsOneFrameEndingAtLine260) {
+    auto m = text_screen();
+    Recorder rec(m.get());
+    for (int f = 0; f < 3; f++) {
+        rec.frame();
+        EXPECT_EQ(m->beamy, 260u);
+        EXPECT_EQ(m->beamx, 4u) << "returns right after the first step of line 260";
+        EXPECT_EQ(m->scrptr, m->screen + 4);
+    }
+}
+
+// Counts are those of the second frame, so the first, shorter call and the
+// first step of line 260 (made by the previous call) do not blur them.
+TEST(TedRaster, CyclesPerLineByTableAndClock) {
+    struct Case {
+        const char *what;
+        bool display;
+        bool single;
+        u32 line;
+        long cycles, held;
+    } cases[] = {
+        {"display off, double clock", false, false, 100, 108, 0},
+        {"display off, single clock", false, true, 100, 57, 0},
+        {"border line, double clock", true, false, 250, 108, 0},
+        {"line 0, double clock", true, false, 0, 108, 0},
+        {"normal line, double clock", true, false, 101, 64, 0},
+        {"normal line, single clock", true, true, 101, 57, 0},
+        {"bad line, double clock", true, false, 100, 21, 3},
+        {"bad line, single clock", true, true, 100, 14, 3},
+        {"line before a row, double clock", true, false, 99, 21, 3},
+        {"line before a row, single clock", true, true, 99, 14, 3},
+    };
+    for (const Case &c : cases) {
+        auto m = text_screen();
+        if (!c.display) m->wrt(0xFF06, 0x0B);
+        if (c.single) m->wrt(0xFF13, 0x02 | (kCharBase >> 8));
+        Recorder rec(m.get());
+        rec.frame();
+        rec.clear();
+        rec.frame();
+        EXPECT_EQ(rec.cycles[c.line], c.cycles) << c.what;
+        EXPECT_EQ(rec.held[c.line], c.held) << c.what;
+    }
+}
+
+const char *table_name(const char *t) {
+    if (t == DMA || t == DMA + 115) return "DMA";
+    if (t == Normal || t == Normal + 115) return "Normal";
+    if (t == Border || t == Border + 115) return "Border";
+    return "?";
+}
+
+TEST(TedRaster, BadLinePattern) {
+    struct Case {
+        u8 ff06;
+        u32 first_row_line;  // bad line of row 0
+    } cases[] = {
+        {0x1B, 4},  // vertical scroll 3: rows start at 4, 12, ... 196
+        {0x18, 1},  // vertical scroll 0: the picture moves up 3 lines
+        {0x1F, 8},  // vertical scroll 7
+        {0x13, 4},  // 24 rows: the fetches are the same, only the window is smaller
+    };
+    for (const auto &c : cases) {
+        auto m = text_screen();
+        m->wrt(0xFF06, c.ff06);
+        Recorder rec(m.get());
+        u8 fetched[26] = {};
+        rec.hook = [&](MEM &mm) {
+            // the first cycle of a bad line sees its fresh row copy
+            if (mm.beamx < 16 && mm.cycletable == DMA + 115 && ted::charline == 0 && mm.charrow >= 0)
+                fetched[mm.charrow] = mm.chrbuf[1];
+        };
+        rec.frame();
+        rec.clear();
+        rec.frame();
+        for (u32 line = 0; line < 312; line++) {
+            const char *want = "Border";
+            if (line >= 1 && line <= 203) {
+                i32 rel = i32(line) - i32(c.first_row_line);
+                want = ((rel & 7) == 0 || (rel & 7) == 7) ? "DMA" : "Normal";
+            }
+            EXPECT_STREQ(table_name(rec.table[line]), want) << "ff06 " << int(c.ff06) << " line " << line;
+        }
+        for (int r = 0; r < 25; r++)
+            EXPECT_EQ(fetched[r], u8((r * 7 + 1) & 0x7F)) << "row " << r << " fetched its own codes";
+    }
+}
+
+TEST(TedRaster, RasterInterruptAtItsLine) {
+    struct Case {
+        u8 ff0a, ff0b;
+        u32 line;
+        u8 flags;
+    } cases[] = {
+        {0x02, 200, 200, 0x82},
+        {0x03, 0x04, 260, 0x82},  // 9-bit line number
+        {0x00, 17, 17, 0x02},     // masked: flag without interrupt
+    };
+    for (const auto &c : cases) {
+        auto m = text_screen();
+        m->wrt(0xFF0A, c.ff0a);
+        m->wrt(0xFF0B, c.ff0b);
+        m->wrt(0xFF09, 0xFF);
+        Recorder rec(m.get());
+        int seen[3] = {-1, -1, -1};
+        int frame = 0;
+        rec.hook = [&](MEM &mm) {
+            if (mm.ram[0xFF09] & 0x02) {
+                if (seen[frame] < 0) seen[frame] = int(mm.beamy);
+                EXPECT_EQ(mm.ram[0xFF09] & 0x82, c.flags);
+                mm.wrt(0xFF09, 0x82);
+            }
+        };
+        for (frame = 0; frame < 3; frame++) rec.frame();
+        // line 260 begins in the last step of a call, whose slot 1 still
+        // gives the processor a cycle: every call sees its flag once
+        for (int f = 0; f < 3; f++) EXPECT_EQ(seen[f], int(c.line)) << "frame " << f;
+    }
+}
+
+TEST(TedRaster, TimersCountOncePer8Pixels) {
+    auto m = text_screen();
+    m->wrt(0xFF00, 0x00);
+    m->wrt(0xFF01, 0xF0);
+    m->wrt(0xFF02, 0x00);
+    m->wrt(0xFF03, 0xF0);
+    m->wrt(0xFF04, 0x00);
+    m->wrt(0xFF05, 0xF0);
+    Recorder rec(m.get());
+    rec.frame();  // the first call is shorter
+    i32 before = m->t1count;
+    rec.frame();
+    EXPECT_EQ(before - m->t1count, 57 * 312) << "57 counts per line, display window included";
+    EXPECT_EQ(m->t2count, m->t1count);
+    EXPECT_EQ(m->t3count, m->t1count);
+}
+
+TEST(TedRaster, TimerReloadAndInterrupt) {
+    auto mp = std::make_unique<MEM>();
+    MEM &m = *mp;
+    m.wrt(0xFF09, 0xFF);         // power-on pattern: acknowledge everything
+    m.wrt(0xFF0A, 0x08 | 0x40);  // timer 1 and 3 interrupts enabled, timer 2 not
+    m.wrt(0xFF00, 0x10);
+    m.wrt(0xFF01, 0x00);
+    for (int i = 0; i < 15; i++) ted::count_timers(m);
+    EXPECT_EQ(m.ram[0xFF09] & 0x08, 0);
+    ted::count_timers(m);  // 16 counts: 128 pixels
+    EXPECT_EQ(m.ram[0xFF09] & 0x88, 0x88);
+    EXPECT_EQ(m.t1count, 0x10) << "timer 1 reloads its start value";
+    m.wrt(0xFF09, 0xFF);
+    for (int i = 0; i < 16; i++) ted::count_timers(m);
+    EXPECT_EQ(m.ram[0xFF09] & 0x88, 0x88) << "and fires again 16 counts later";
+
+    // timers 2 and 3 continue from $FFFF: 65535 counts to the next firing
+    m.wrt(0xFF09, 0xFF);
+    m.wrt(0xFF00, 0x00);  // stop timer 1
+    m.wrt(0xFF02, 0x02);
+    m.wrt(0xFF03, 0x00);
+    m.wrt(0xFF04, 0x03);
+    m.wrt(0xFF05, 0x00);
+    ted::count_timers(m);
+    ted::count_timers(m);
+    EXPECT_EQ(m.ram[0xFF09], 0x10) << "timer 2 fires, masked: no bit 7";
+    EXPECT_EQ(m.read(0xFF02), 0xFF);
+    EXPECT_EQ(m.read(0xFF03), 0xFF);
+    ted::count_timers(m);
+    EXPECT_EQ(m.ram[0xFF09], 0x10 | 0x40 | 0x80);
+    EXPECT_EQ(m.t3count, 0xFFFF);
+    m.wrt(0xFF09, 0xFF);
+    for (int i = 0; i < 65533; i++) ted::count_timers(m);  // one count since $FFFF already
+    EXPECT_EQ(m.ram[0xFF09] & 0x10, 0);
+    ted::count_timers(m);
+    EXPECT_EQ(m.ram[0xFF09] & 0x10, 0x10);
+}
+
+// The chosen behaviour of a timer started at 0: a 32-bit count-down that
+// shows $FFFF, $FFFE, ... and does not fire when its low 16 bits pass 0.
+TEST(TedRaster, TimerStartedAtZeroCountsDownWithoutFiring) {
+    auto mp = std::make_unique<MEM>();
+    MEM &m = *mp;
+    m.wrt(0xFF09, 0xFF);  // power-on pattern: acknowledge everything
+    m.wrt(0xFF00, 0x00);
+    m.wrt(0xFF01, 0x00);
+    ted::count_timers(m);
+    EXPECT_EQ(m.read(0xFF00), 0xFF);
+    EXPECT_EQ(m.read(0xFF01), 0xFF);
+    for (int i = 0; i < 65536; i++) ted::count_timers(m);
+    EXPECT_EQ(m.ram[0xFF09] & 0x08, 0);
+    EXPECT_EQ(m.read(0xFF00), 0xFF);
+}
+
+TEST(TedRaster, StoppedTimersHold) {
+    auto mp = std::make_unique<MEM>();
+    MEM &m = *mp;
+    m.wrt(0xFF09, 0xFF);  // power-on pattern: acknowledge everything
+    m.wrt(0xFF01, 0x12);
+    m.wrt(0xFF00, 0x34);  // low byte written last: stopped
+    for (int i = 0; i < 100; i++) ted::count_timers(m);
+    EXPECT_EQ(m.t1count, 0x1234);
+}
+
+bool window_shows_border_only(const MEM &m) {
+    for (int i = 0; i < SCREEN_W * SCREEN_H; i++)
+        if (m.screen[i] != 0x2E) return false;
+    return true;
+}
+
+TEST(TedRaster, DisplayDisableTakesEffectAtNextFrame) {
+    auto m = text_screen();
+    Recorder rec(m.get());
+    rec.frame();
+    rec.frame();
+    static u8 picture[SCREEN_W * SCREEN_H];
+    memcpy(picture, m->screen, sizeof picture);
+    ASSERT_FALSE(window_shows_border_only(*m));
+    rec.hook = [](MEM &mm) {
+        if (mm.beamy == 100) mm.wrt(0xFF06, 0x0B);
+    };
+    rec.frame();
+    EXPECT_EQ(memcmp(picture, m->screen, sizeof picture), 0) << "this frame stays intact";
+    rec.hook = nullptr;
+    rec.frame();
+    EXPECT_TRUE(window_shows_border_only(*m)) << "the next frame is all border";
+    m->wrt(0xFF06, 0x1B);
+    rec.frame();
+    rec.frame();
+    EXPECT_EQ(memcmp(picture, m->screen, sizeof picture), 0) << "and back on a frame later";
+}
+
+// Row 56 of the buffer is line 4, the first window line; pixel 68 its first
+// window pixel.
+const u8 *window_line(const MEM &m, int line) {
+    return m.screen + (line + 312 - 260) % 312 * SCREEN_W;
+}
+
+TEST(TedRaster, HscrollShowsColumnMinus1) {
+    for (int hs : {3, 7}) {
+        auto m = text_screen();
+        for (int l = 0; l < 8; l++) m->ram[kCharBase + l] = 0xFF;  // char 0: solid
+        for (int i = 0; i < 1000; i++) {
+            m->ram[kMatrix + 0x400 + i] = 0x40;  // glyph 0x40 ^ (l * 0x11)
+            m->ram[kMatrix + i] = 0x35;
+        }
+        m->wrt(0xFF07, u8(0x08 | hs));
+        Recorder rec(m.get());
+        rec.frame();
+        rec.frame();
+        for (int line = 4; line < 204; line++) {
+            const u8 *row = window_line(*m, line);
+            int cl = (line - 4) & 7;
+            for (int p = 0; p < hs; p++) EXPECT_EQ(row[68 + p], 0) << "line " << line << " pixel " << p;
+            u8 g = glyph(0x40, cl);
+            for (int p = hs; p < 16; p++) {
+                u8 want = (g & (0x80 >> ((p - hs) & 7))) ? 0x35 : 0x61;
+                EXPECT_EQ(row[68 + p], want) << "line " << line << " pixel " << p;
+            }
+            EXPECT_EQ(row[67], 0x2E);
+            EXPECT_EQ(row[388], 0x2E);
+        }
+    }
+}
+
+// A program that keeps moving the line counter back before 260 gets its
+// call ended after a bounded number of lines; one that stretches a frame a
+// little just gets a longer frame.
+TEST(TedRaster, CallIsBoundedWhenTheFrameNeverEnds) {
+    auto m = text_screen();
+    Recorder rec(m.get());
+    rec.frame();
+    // line starts, seen as beamx going back (every line has an early cycle)
+    long lines = 0;
+    u32 lastx = m->beamx;
+    bool rewind = true;
+    rec.hook = [&](MEM &mm) {
+        if (mm.beamx < lastx) lines++;
+        lastx = mm.beamx;
+        if (rewind && mm.beamy == 250) mm.wrt(0xFF1D, 100);
+        if (lines > 100000) rewind = false;  // keep a broken engine from hanging the test
+    };
+    for (int call = 0; call < 3; call++) {
+        lines = 0;
+        rec.frame();
+        EXPECT_EQ(lines, long(ted::kMaxLinesPerCall)) << "call " << call;
+        EXPECT_NE(m->beamy, 260u);
+    }
+    // once the program stops, the next frame ends at line 260 again
+    rewind = false;
+    rec.frame();
+    EXPECT_EQ(m->beamy, 260u);
+
+    int once = 1;
+    rec.hook = [&](MEM &mm) {
+        if (mm.beamx < lastx) lines++;
+        lastx = mm.beamx;
+        if (once && mm.beamy == 250) once = 0, mm.wrt(0xFF1D, 100);
+    };
+    lines = 0;
+    rec.frame();
+    EXPECT_EQ(m->beamy, 260u);
+    EXPECT_EQ(lines, 312 + 150) << "a stretched frame is 150 lines longer";
+}
+
+// Lines 312 and above (through $FF1C) end at the next line change.
+TEST(TedRaster, LineCounterAbove311WrapsToZero) {
+    auto m = text_screen();
+    Recorder rec(m.get());
+    bool done = false;
+    u32 after = 999;
+    rec.hook = [&](MEM &mm) {
+        if (!done && mm.beamy == 280) {
+            mm.wrt(0xFF1C, 0x01);
+            mm.wrt(0xFF1D, 0xF0);  // line 496
+            done = true;
+        } else if (done && after == 999 && mm.beamy != 496) {
+            after = mm.beamy;
+        }
+    };
+    rec.frame();
+    EXPECT_EQ(after, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The engine step by step, literally: every decision reread at every step,
+// every group through render_group(). The engine proper keeps state in
+// registers through runs of like steps and must decide exactly alike.
+template <class Proc>
+void literal_frame(MEM &m, Proc &proc) {
+    u32 lines = 0;
+    for (;;) {
+        if (m.beamx & 4) ted::count_timers(m);
+        if (m.beamx == 456) {
+            m.beamx = 0;
+            m.beamy++;
+            ted::start_line(m);
+            if (++lines >= ted::kMaxLinesPerCall) m.endofframe = 1;
+        }
+        if (m.displayon && i32(m.beamy) > 7 - m.rsel && i32(m.beamy) < m.rsel + 200 && m.beamx > m.hstart &&
+            m.beamx < m.hend) {
+            m.render_group();
+            m.beamx += 8;
+            m.scrptr += 8;
+            ted::x += 8;
+        } else {
+            memcpy(m.scrptr, &m.border4, 4);
+            m.beamx += 4;
+            m.scrptr += 4;
+        }
+        char c = m.cycletable[m.beamx >> 2];
+        if (c == 'p')
+            proc.process();
+        else if (c == '*')
+            proc.stopcycle();
+        if (m.scrptr >= m.scrend) m.scrptr = m.screen;
+        if (m.endofframe) {
+            m.endofframe = 0;
+            return;
+        }
+    }
+}
+
+// A program that pokes TED registers, the video matrix, character data and
+// the bitmap at random moments, the same in both machines.
+struct Chaos {
+    MEM *m;
+    CPU *cpu;
+    std::mt19937 rng;
+    long cycles = 0;
+    Chaos(MEM *mem, CPU *c, unsigned seed) : m(mem), cpu(c), rng(seed) {}
+    void poke() {
+        static const u8 regs[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x09, 0x0A, 0x0B, 0x0C,
+                                  0x0D, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1C, 0x1D, 0x1F};
+        u32 r = rng();
+        cpu->opcode = u8(r >> 24);
+        if (r % 97 == 0) {
+            u8 reg = regs[(r >> 8) % sizeof regs];
+            u8 v = u8(rng());
+            if (reg == 0x1C || reg == 0x1D) {
+                if (rng() % 8) return;  // move the line counter now and then only
+            }
+            if (reg == 0x06) v |= 0x10 & u8(rng() | rng());  // mostly display on
+            m->wrt(0xFF00 + reg, v);
+        } else if (r % 13 == 0) {
+            m->wrt((rng() & 0x7FFF), u8(rng()));  // matrix, glyphs and bitmaps live below $8000 here
+        }
+    }
+    void process() {
+        cycles++;
+        poke();
+    }
+    void stopcycle() { poke(); }
+};
+
+// The TED's file-scope state belongs to the one machine of the program; two
+// machines run in turns here, so each gets its own copy swapped in.
+struct TedState {
+    i32 charline, tmp, x, y;
+    u8 *grram, *colorram;
+    void save() {
+        charline = ted::charline, tmp = ted::tmp, x = ted::x, y = ted::y, grram = ted::grram,
+        colorram = ted::colorram;
+    }
+    void load() const {
+        ted::charline = charline, ted::tmp = tmp, ted::x = x, ted::y = y, ted::grram = grram,
+        ted::colorram = colorram;
+    }
+};
+
+TEST(TedRaster, RunsOfStepsDecideLikeSingleSteps) {
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::unique_ptr<MEM> m[2];
+        std::unique_ptr<CPU> cpu[2];
+        std::unique_ptr<Chaos> prog[2];
+        TedState state[2];
+        for (int k = 0; k < 2; k++) {
+            m[k] = text_screen();
+            cpu[k] = std::make_unique<CPU>(m[k].get());  // resets: the same pattern in both
+            m[k]->cpu = cpu[k].get();
+            std::mt19937 setup(seed);
+            for (int i = 0; i < 0x8000; i++) m[k]->ram[i] = u8(setup());
+            for (u32 r : {0xFF06u, 0xFF07u, 0xFF12u, 0xFF13u, 0xFF14u, 0xFF15u, 0xFF19u})
+                m[k]->wrt(r, u8(setup()));
+            m[k]->wrt(0xFF06, 0x1B);
+            prog[k] = std::make_unique<Chaos>(m[k].get(), cpu[k].get(), seed);
+            ted::colorram = ted::grram = m[k]->ram;
+            state[k].save();
+        }
+        for (int f = 0; f < 30; f++) {
+            state[0].load();
+            ted::run_frame(*m[0], *prog[0]);
+            state[0].save();
+            state[1].load();
+            literal_frame(*m[1], *prog[1]);
+            state[1].save();
+            ASSERT_EQ(prog[0]->cycles, prog[1]->cycles) << "seed " << seed << " frame " << f;
+            ASSERT_EQ(m[0]->beamy, m[1]->beamy);
+            ASSERT_EQ(m[0]->beamx, m[1]->beamx);
+            ASSERT_EQ(m[0]->scrptr - m[0]->screen, m[1]->scrptr - m[1]->screen);
+            ASSERT_EQ(memcmp(m[0]->screen, m[1]->screen, sizeof m[0]->screen), 0)
+                << "seed " << seed << " frame " << f;
+            ASSERT_EQ(memcmp(m[0]->ram, m[1]->ram, sizeof m[0]->ram), 0);
+            ASSERT_EQ(m[0]->t1count, m[1]->t1count);
+            ASSERT_EQ(m[0]->t2count, m[1]->t2count);
+            ASSERT_EQ(m[0]->t3count, m[1]->t3count);
+        }
+    }
+}
+
+}  // namespace
