@@ -208,6 +208,8 @@ number: lda     #0
 io_error:
         asl
         tay
+        lda     #$0D
+        jsr     $FFD2
         lda     #'?'
         jsr     $FFD2
         lda     err_msgs,y
@@ -310,7 +312,7 @@ cmd_run:
 @syn:   jmp     syntax
 
 ; LIST: each line as its number and its bytes; control and token bytes
-; other than RVS ON are left out.
+; other than RVS ON are left out. The end is a line whose link is 0.
 cmd_list:
         lda     #<PROG
         sta     PTR
@@ -342,15 +344,14 @@ cmd_list:
 @out:   jsr     $FFD2
 @skip:  iny
         bne     @b
-@eol:   lda     #$0D
-        jsr     $FFD2
-        ldy     #0
-        lda     (PTR),y
-        tax
-        iny
-        lda     (PTR),y
-        sta     PTR+1
-        stx     PTR
+@eol:   lda     #$0D            ; the next line starts behind the 0: the
+        jsr     $FFD2           ; links of a freshly loaded listing need
+        tya                     ; not be right
+        sec
+        adc     PTR
+        sta     PTR
+        bcc     @line
+        inc     PTR+1
         jmp     @line
 @end:   jmp     prompt_loop
 
