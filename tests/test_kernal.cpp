@@ -115,6 +115,24 @@ TEST(Kernal, BootsToThePromptWithTheDefaultScreen) {
     EXPECT_EQ(b.m->ram[0x0482], 0x3E);
 }
 
+// A low ROM with a module header: the cold start hands over to $8000
+// with the system set up and the raster IRQ running.
+TEST(Kernal, EntersBasicThroughItsHeader) {
+    Box b;
+    const u8 basic[] = {0x4C, 0x06, 0x80, 0x4C, 0x06, 0x80,  // cold, warm
+                        0xA9, 0x2A, 0x8D, 0x00, 0x0C,        // LDA #$2A : STA $0C00
+                        0x4C, 0x0B, 0x80};                   // JMP *
+    memcpy(b.m->romlo[0], basic, sizeof basic);
+    b.c->reset();
+    b.frames(8);
+    EXPECT_EQ(b.c->pc, 0x800Bu);
+    EXPECT_EQ(b.cell(0, 0), 0x2A);
+    EXPECT_EQ(word(b, 0x0314), 0xCE0E);
+    u8 t0 = b.m->ram[0xA5];
+    b.frames(5);
+    EXPECT_EQ(u8(b.m->ram[0xA5] - t0), 5);
+}
+
 TEST(Kernal, ImageHoldsTheFixedEntries) {
     Box b;
     EXPECT_EQ(rom(b, 0xFF80) & 0x80, 0x80);  // PAL
