@@ -38,6 +38,17 @@ function(k4_rom name cfg symbol)
   set(K4_FIRMWARE_SOURCES ${K4_FIRMWARE_SOURCES} ${cpp} PARENT_SCOPE)
 endfunction()
 
+# The character set is kept as a text drawing and turned into an include
+# for the KERNAL at build time.
+set(K4_CHARSET_INC ${K4_FW_BIN}/charset.inc)
+add_custom_command(OUTPUT ${K4_CHARSET_INC}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${K4_FW_BIN}
+  COMMAND ${CMAKE_COMMAND} -DIN=${K4_FW_SRC}/charset.txt -DOUT=${K4_CHARSET_INC}
+          -P ${K4_FW_SRC}/charset2inc.cmake
+  DEPENDS ${K4_FW_SRC}/charset.txt ${K4_FW_SRC}/charset2inc.cmake
+  VERBATIM)
+set(K4_FIRMWARE_GENERATED ${K4_CHARSET_INC})
+
 set(K4_FIRMWARE_SOURCES)
 k4_rom(kernal kernal.cfg k4_builtin_kernal)
 k4_rom(basic basic.cfg k4_builtin_basic)

@@ -19,12 +19,14 @@
 #define X46(s) X40(s) X6(s)
 #define X92(s) X46(s) X46(s)
 
+// clang-format off
 const char DMA[230] = "-p-p-*-*-*-" X40("SF") "pRpRpRpRpRp" X6("-p") "\0"
                       "pppp" "-*-*-*-" X40("SF") "pRpRpRpRpRp" X12("p");
 const char Normal[230] = X6("-p") X40("Fp") X5("Rp") X6("-p") "\0"
                          "pppp" X4("-p") X40("Fp") X5("Rp") X12("p");
 const char Border[230] = X46("-p") X5("Rp") X6("-p") "\0"
                          X92("p") X5("Rp") X12("p");
+// clang-format on
 
 namespace ted {
 
@@ -85,4 +87,6 @@ void start_line(MEM &m) {
 
 }  // namespace ted
 
-void MEM::ted_process() { ted::run_frame(*this, *cpu); }
+void MEM::ted_process() {
+    ted::run_frame(*this, *cpu);
+}

@@ -31,9 +31,10 @@ void start_line(MEM &m);
 
 // Timers count once per 8 pixels. A running timer at 0 when it counts goes
 // to -1 and keeps counting down in 32 bits (its registers show $FFFF, $FFFE,
-// ...) and fires only when the whole counter reaches 0 again. The real chip
-// probably wraps at 16 bits; we keep the 32-bit count until a program is
-// found that shows otherwise, because no program we run depends on it.
+// ...) and fires only when the whole counter reaches 0 again, some 80
+// minutes later. Whether the chip wraps at 16 bits instead (and fires after
+// 65536 counts) is not settled; we keep the 32-bit count until a program
+// turns up that shows the wrap, since none we run depends on either.
 inline void count_timers(MEM &m) {
     if (m.t1on && --m.t1count == 0) {
         m.t1count = m.t1reload;
@@ -64,10 +65,10 @@ inline void slot(const char *table, u32 beamx, Proc &proc) {
 // The raster position and the state kept in registers through a run of
 // like steps.
 struct Run {
-    u32 bx;           // beamx
-    u8 *sp;           // scrptr
+    u32 bx;  // beamx
+    u8 *sp;  // scrptr
     const char *table;
-    bool timers;      // any timer running
+    bool timers;  // any timer running
 };
 
 // Border steps while bx < stop. Returns early after a cycle that wrote a
@@ -124,22 +125,24 @@ inline void window_run(MEM &m, Proc &proc, Run &r, u32 stop) {
     const bool count = r.timers && (r.bx & 4);  // groups keep bit 2 of beamx
     const bool scrolled = (x - offset) & 7;
     if (count)
-        scrolled ? window_loop<P, true, true>(m, proc, p, r, stop) : window_loop<P, true, false>(m, proc, p, r, stop);
+        scrolled ? window_loop<P, true, true>(m, proc, p, r, stop)
+                 : window_loop<P, true, false>(m, proc, p, r, stop);
     else
-        scrolled ? window_loop<P, false, true>(m, proc, p, r, stop) : window_loop<P, false, false>(m, proc, p, r, stop);
+        scrolled ? window_loop<P, false, true>(m, proc, p, r, stop)
+                 : window_loop<P, false, false>(m, proc, p, r, stop);
 }
 
 template <class Proc>
 inline void window_run_mode(MEM &m, Proc &proc, Run &r, u32 stop) {
     switch (render_kind(m.scrmode)) {
-    case R_HI: window_run<HiText>(m, proc, r, stop); break;
-    case R_RV: window_run<RvText>(m, proc, r, stop); break;
-    case R_MC: window_run<McText>(m, proc, r, stop); break;
-    case R_EC: window_run<EcText>(m, proc, r, stop); break;
-    case R_HB: window_run<HiBitmap>(m, proc, r, stop); break;
-    case R_MB: window_run<McBitmap>(m, proc, r, stop); break;
-    case R_BLACK: window_run<Black>(m, proc, r, stop); break;
-    case R_ILL: window_run<IllegalBank>(m, proc, r, stop); break;
+        case R_HI: window_run<HiText>(m, proc, r, stop); break;
+        case R_RV: window_run<RvText>(m, proc, r, stop); break;
+        case R_MC: window_run<McText>(m, proc, r, stop); break;
+        case R_EC: window_run<EcText>(m, proc, r, stop); break;
+        case R_HB: window_run<HiBitmap>(m, proc, r, stop); break;
+        case R_MB: window_run<McBitmap>(m, proc, r, stop); break;
+        case R_BLACK: window_run<Black>(m, proc, r, stop); break;
+        case R_ILL: window_run<IllegalBank>(m, proc, r, stop); break;
     }
 }
 

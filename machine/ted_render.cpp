@@ -17,24 +17,40 @@ inline void paint_group(MEM &m) {
 }
 }  // namespace
 
-void MEM::hi_text() { paint_group<HiText>(*this); }
-void MEM::rv_text() { paint_group<RvText>(*this); }
-void MEM::mc_text() { paint_group<McText>(*this); }
-void MEM::ec_text() { paint_group<EcText>(*this); }
-void MEM::hi_bitmap() { paint_group<HiBitmap>(*this); }
-void MEM::mc_bitmap() { paint_group<McBitmap>(*this); }
-void MEM::mcec() { memset(scrptr, 0, 8); }
-void MEM::illegalbank() { paint_group<IllegalBank>(*this); }
+void MEM::hi_text() {
+    paint_group<HiText>(*this);
+}
+void MEM::rv_text() {
+    paint_group<RvText>(*this);
+}
+void MEM::mc_text() {
+    paint_group<McText>(*this);
+}
+void MEM::ec_text() {
+    paint_group<EcText>(*this);
+}
+void MEM::hi_bitmap() {
+    paint_group<HiBitmap>(*this);
+}
+void MEM::mc_bitmap() {
+    paint_group<McBitmap>(*this);
+}
+void MEM::mcec() {
+    memset(scrptr, 0, 8);
+}
+void MEM::illegalbank() {
+    paint_group<IllegalBank>(*this);
+}
 
 void MEM::render_group() {
     switch (render_kind(scrmode)) {
-    case R_HI: hi_text(); break;
-    case R_RV: rv_text(); break;
-    case R_MC: mc_text(); break;
-    case R_EC: ec_text(); break;
-    case R_HB: hi_bitmap(); break;
-    case R_MB: mc_bitmap(); break;
-    case R_BLACK: mcec(); break;
-    case R_ILL: illegalbank(); break;
+        case R_HI: hi_text(); break;
+        case R_RV: rv_text(); break;
+        case R_MC: mc_text(); break;
+        case R_EC: ec_text(); break;
+        case R_HB: hi_bitmap(); break;
+        case R_MB: mc_bitmap(); break;
+        case R_BLACK: mcec(); break;
+        case R_ILL: illegalbank(); break;
     }
 }

@@ -47,10 +47,14 @@ struct CellMasks {
 };
 inline constexpr CellMasks kMask{};
 
-constexpr u64 splat(u8 v) { return u64(v) * 0x0101010101010101ull; }
+constexpr u64 splat(u8 v) {
+    return u64(v) * 0x0101010101010101ull;
+}
 
 // Bit set: fg, bit clear: the background word.
-K4_INLINE u64 two_colour(u64 bgw, u8 fg, u8 bits) { return bgw ^ ((bgw ^ splat(fg)) & kMask.v[4][bits]); }
+K4_INLINE u64 two_colour(u64 bgw, u8 fg, u8 bits) {
+    return bgw ^ ((bgw ^ splat(fg)) & kMask.v[4][bits]);
+}
 
 K4_INLINE u64 four_colour(const u64 *colw, u64 col3w, u8 bits) {
     return (colw[0] & kMask.v[0][bits]) | (colw[1] & kMask.v[1][bits]) | (colw[2] & kMask.v[2][bits]) |
@@ -73,7 +77,9 @@ struct HiText {
     u8 hidden;  // 0x80 in the hidden phase: the flash bit blanks the glyph
     i32 ccol;
     explicit HiText(const MEM &m)
-        : bgw(splat(m.mctextcol[0])), glyphs(m.charset + charline), hidden(m.flashon ? 0 : 0x80),
+        : bgw(splat(m.mctextcol[0])),
+          glyphs(m.charset + charline),
+          hidden(m.flashon ? 0 : 0x80),
           ccol(cursor_column(m)) {}
     K4_INLINE u64 paint(const MEM &m, i32 c, u8 g) const {
         u8 n = m.chrbuf[c], a = m.clrbuf[c];
@@ -100,7 +106,9 @@ struct RvText {
     u8 hidden;
     i32 ccol;
     explicit RvText(const MEM &m)
-        : bgw(splat(m.mctextcol[0])), glyphs(m.charset + charline), hidden(m.flashon ? 0 : 0x80),
+        : bgw(splat(m.mctextcol[0])),
+          glyphs(m.charset + charline),
+          hidden(m.flashon ? 0 : 0x80),
           ccol(cursor_column(m)) {}
     K4_INLINE u64 cell(MEM &m, i32 c) const {
         u8 n = m.chrbuf[c], a = m.clrbuf[c];
@@ -119,7 +127,8 @@ struct McText {
     u8 nmask;
     explicit McText(const MEM &m)
         : colw{splat(m.mctextcol[0]), splat(m.mctextcol[1]), splat(m.mctextcol[2])},
-          glyphs(m.charset + charline), nmask(m.chr256 ? 0xFF : 0x7F) {}
+          glyphs(m.charset + charline),
+          nmask(m.chr256 ? 0xFF : 0x7F) {}
     K4_INLINE u64 cell(MEM &m, i32 c) const {
         u8 a = m.clrbuf[c];
         u8 g = glyphs[8 * (m.chrbuf[c] & nmask)];

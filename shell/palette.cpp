@@ -38,8 +38,7 @@ void init_palette() {
         }
         for (int l = 0; l < 8; l++) {
             double yl = (luma[l + 1] - 2.0) * 255.0 / 3.0;
-            u8 rgb[3] = {limit(yl + 1.367 * v), limit(yl - 0.336 * u - 0.698 * v),
-                         limit(yl + 1.732 * u)};
+            u8 rgb[3] = {limit(yl + 1.367 * v), limit(yl - 0.336 * u - 0.698 * v), limit(yl + 1.732 * u)};
             memcpy(p4col_calc[16 * l + c], rgb, 3);
             memcpy(p4col_calc[128 + 16 * l + c], rgb, 3);
         }

@@ -46,7 +46,9 @@ struct Recorder {
 constexpr u32 kCharBase = 0x2000;
 constexpr u32 kMatrix = 0x0800;  // attributes; codes at +$400
 
-inline u8 glyph(int n, int line) { return u8(n ^ (line * 0x11)); }
+inline u8 glyph(int n, int line) {
+    return u8(n ^ (line * 0x11));
+}
 
 // A display-on text screen: 40 x 25, vertical scroll 3 (so raster line y is
 // display line y), hscroll 0, character data in RAM at $2000, matrix at
@@ -71,6 +73,50 @@ inline std::unique_ptr<MEM> text_screen() {
     m->wrt(0xFF0C, 0x03);  // cursor at 1023: hidden
     m->wrt(0xFF0D, 0xFF);
     return m;
+}
+
+// The rules pixel by pixel, each pixel by its own column.
+enum Mode { HI, RV, MC, EC, HB, MB, BLACK, ILL };
+
+inline u8 model_pixel(MEM &m, Mode mode, int p, u8 opcode) {
+    int c = m.colidx[p];
+    u8 n = m.chrbuf[c], a = m.clrbuf[c], bg = m.mctextcol[0];
+    bool cursor = m.flashon && m.charrow == m.crsrrow[m.crsrpos] && c == m.crsrcol[m.crsrpos];
+    auto bit = [&](u8 b) { return (b & m.pixmask[p]) != 0; };
+    auto pair = [&](u8 b) { return (b & m.mcmask[p]) >> m.mcshift[p]; };
+    u32 co = u32(ted::colorram - m.ram), go = u32(ted::grram - m.ram);
+    u8 l = m.ram[(co + u32(c)) & 0xFFFF], k = m.ram[(co + u32(c) + 0x400) & 0xFFFF];
+    u8 bm = m.ram[(go + 8 * u32(c)) & 0xFFFF];
+    u8 one = u8((l << 4) + (k >> 4)), zero = u8((k & 0x0F) + (l & 0xF0));
+    switch (mode) {
+        case HI:
+        case ILL: {
+            bool s = bit(mode == HI ? m.charset[8 * (n & 0x7F) + ted::charline] : opcode);
+            if (cursor) return n < 128 ? (s ? bg : a) : (s ? a : bg);
+            if ((a & 0x80) && !m.flashon) return n < 128 ? bg : a;
+            return n < 128 ? (s ? a : bg) : (s ? bg : a);
+        }
+        case RV: {
+            bool s = bit(m.charset[8 * n + ted::charline]);
+            if (cursor && !(a & 0x80)) return s ? bg : a;
+            if ((a & 0x80) && !m.flashon) return bg;
+            return s ? a : bg;
+        }
+        case MC: {
+            u8 g = m.charset[8 * (m.chr256 ? n : n & 0x7F) + ted::charline];
+            if (!(a & 0x08)) return bit(g) ? a : bg;
+            int q = pair(g);
+            return q == 3 ? u8(a & 0xF7) : m.mctextcol[q];
+        }
+        case EC: return bit(m.charset[8 * (n & 0x3F) + ted::charline]) ? a : m.eccol[n >> 6];
+        case HB: return bit(bm) ? one : zero;
+        case MB: {
+            int q = pair(bm);
+            return q == 0 ? m.mcbmcol[0] : q == 1 ? one : q == 2 ? zero : m.mcbmcol[3];
+        }
+        case BLACK: return 0;
+    }
+    return 0xEE;
 }
 
 }  // namespace tedtest

@@ -10,14 +10,15 @@ namespace {
 
 TEST(Palette, ListedColours) {
     init_palette();
-    struct { int index; u8 r, g, b; } cases[] = {
-        {0x01, 33, 33, 33},     // Y just below 34, truncated
-        {0x11, 46, 46, 46},
-        {0x71, 238, 238, 238},
-        {0x02, 93, 6, 16},      // red
-        {0x72, 255, 210, 220},  // red limited to 255
-        {0x03, 0, 61, 51},      // cyan: negative red limited to 0
-        {0x77, 251, 245, 162},  // yellow
+    struct {
+        int index;
+        u8 r, g, b;
+    } cases[] = {
+        {0x01, 33, 33, 33},                                               // Y just below 34, truncated
+        {0x11, 46, 46, 46},    {0x71, 238, 238, 238}, {0x02, 93, 6, 16},  // red
+        {0x72, 255, 210, 220},                                            // red limited to 255
+        {0x03, 0, 61, 51},                                                // cyan: negative red limited to 0
+        {0x77, 251, 245, 162},                                            // yellow
     };
     for (const auto &c : cases) {
         EXPECT_EQ(p4col_calc[c.index][0], c.r) << std::hex << c.index;

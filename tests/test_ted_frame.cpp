@@ -3,12 +3,12 @@
 // set-up, and kesto4-run's --screenshot PNG against the same machine run in
 // this process.
 #include <gtest/gtest.h>
-
 #include <png.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -63,8 +63,82 @@ TEST(TedFrame, TextScreenMatchesReferencePicture) {
     EXPECT_TRUE(window_of(*m) == reference_picture(0x2E, 0x61));
 }
 
+// The engine paints the window with its own inlined copies of the mode
+// painters: every mode, with and without a horizontal scroll, over random
+// memory, checked line by line against the pixel rules with the state each
+// line set up (captured at its first cycle).
+TEST(TedFrame, EveryModeInTheEngineMatchesThePixelRules) {
+    struct Case {
+        Mode mode;
+        u8 ff06, ff07, ff12, ff13;
+    } cases[] = {
+        {HI, 0x1B, 0x08, 0x00, 0x20}, {RV, 0x1B, 0x88, 0x00, 0x20},    {MC, 0x1B, 0x18, 0x00, 0x20},
+        {MC, 0x1B, 0x98, 0x00, 0x20}, {EC, 0x5B, 0x08, 0x00, 0x20},    {HB, 0x3B, 0x08, 0x10, 0x20},
+        {MB, 0x3B, 0x18, 0x18, 0x20}, {BLACK, 0x7B, 0x08, 0x00, 0x20}, {ILL, 0x1B, 0x08, 0x04, 0x20},
+        {HI, 0x1B, 0x08, 0x04, 0xD0},  // characters from ROM
+    };
+    struct LineState {
+        bool seen;
+        i32 x, charline, charrow;
+        u8 *grram, *colorram;
+        u8 chr[41], clr[41];
+    };
+    static LineState ls[312];
+    std::mt19937 rng(99);
+    for (const auto &c : cases)
+        for (int hs : {0, 5}) {
+            auto m = std::make_unique<MEM>();
+            auto cpu = std::make_unique<CPU>(m.get());
+            m->cpu = cpu.get();
+            cpu->opcode = 0x6C;
+            for (int i = 0; i < 0x10000; i++) m->ram[i] = u8(rng());
+            for (int i = 0; i < ROMBANK; i++) m->romhi[0][i] = u8(rng());
+            m->wrt(0xFF06, c.ff06);
+            m->wrt(0xFF07, u8(c.ff07 | hs));
+            m->wrt(0xFF12, c.ff12);
+            m->wrt(0xFF13, c.ff13);
+            m->wrt(0xFF14, 0x08);
+            for (u32 r = 0xFF15; r <= 0xFF19; r++) m->wrt(r, u8(rng()));
+            m->wrt(0xFF0C, 0);
+            m->wrt(0xFF0D, 45);  // cursor in row 1
+            m->flashcnt = 0x10;  // blink phase on from the first frame
+            for (int i = 0; i < 40; i += 3) m->ram[0x0800 + 40 + i] |= 0x80;  // some flashing cells
+            Recorder rec(m.get());
+            u32 last = 999;
+            rec.hook = [&](MEM &mm) {
+                if (mm.beamy == last) return;  // the line's first cycle comes before its first group
+                last = mm.beamy;
+                LineState &s = ls[mm.beamy % 312];
+                s = {true, ted::x, ted::charline, mm.charrow, ted::grram, ted::colorram, {}, {}};
+                for (int k = -1; k < 40; k++) s.chr[k + 1] = mm.chrbuf[k], s.clr[k + 1] = mm.clrbuf[k];
+            };
+            rec.frame();
+            memset(ls, 0, sizeof ls);
+            last = 999;
+            rec.frame();
+            int bad = 0;
+            for (int line = 4; line < 204; line++) {
+                const LineState &s = ls[line];
+                ASSERT_TRUE(s.seen) << line;
+                ted::charline = s.charline;
+                ted::grram = s.grram;
+                ted::colorram = s.colorram;
+                m->charrow = s.charrow;
+                for (int k = -1; k < 40; k++) m->chrbuf[k] = s.chr[k + 1], m->clrbuf[k] = s.clr[k + 1];
+                const u8 *row = m->screen + (line + 52) % 312 * SCREEN_W;
+                for (int col = 68; col < 388; col++) {
+                    u8 want = model_pixel(*m, c.mode, s.x + col - 68, cpu->opcode);
+                    if (row[col] != want && bad++ < 5)
+                        ADD_FAILURE()
+                            << "mode " << c.mode << " ff07 " << int(c.ff07) << " hscroll " << hs << " line "
+                            << line << " pixel " << col << ": " << int(row[col]) << " want " << int(want);
+                }
+            }
+        }
+}
+
 class TempDir {
-public:
+   public:
     TempDir() {
         char tmpl[] = "/tmp/k4frameXXXXXX";
         const char *d = mkdtemp(tmpl);

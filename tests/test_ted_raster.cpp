@@ -3,6 +3,9 @@
 // display enable latch, horizontal scroll and the bound on one call.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "machine/cpu.h"
 #include "ted_fixture.h"
 
 using namespace tedtest;
@@ -149,7 +152,7 @@ TEST(TedRaster, TimersCountOncePer8Pixels) {
 TEST(TedRaster, TimerReloadAndInterrupt) {
     auto mp = std::make_unique<MEM>();
     MEM &m = *mp;
-    m.wrt(0xFF09, 0xFF);  // power-on pattern: acknowledge everything
+    m.wrt(0xFF09, 0xFF);         // power-on pattern: acknowledge everything
     m.wrt(0xFF0A, 0x08 | 0x40);  // timer 1 and 3 interrupts enabled, timer 2 not
     m.wrt(0xFF00, 0x10);
     m.wrt(0xFF01, 0x00);
@@ -240,7 +243,9 @@ TEST(TedRaster, DisplayDisableTakesEffectAtNextFrame) {
 
 // Row 56 of the buffer is line 4, the first window line; pixel 68 its first
 // window pixel.
-const u8 *window_line(const MEM &m, int line) { return m.screen + (line + 312 - 260) % 312 * SCREEN_W; }
+const u8 *window_line(const MEM &m, int line) {
+    return m.screen + (line + 312 - 260) % 312 * SCREEN_W;
+}
 
 TEST(TedRaster, HscrollShowsColumnMinus1) {
     for (int hs : {3, 7}) {
@@ -326,6 +331,135 @@ TEST(TedRaster, LineCounterAbove311WrapsToZero) {
     };
     rec.frame();
     EXPECT_EQ(after, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The engine step by step, literally: every decision reread at every step,
+// every group through render_group(). The engine proper keeps state in
+// registers through runs of like steps and must decide exactly alike.
+template <class Proc>
+void literal_frame(MEM &m, Proc &proc) {
+    u32 lines = 0;
+    for (;;) {
+        if (m.beamx & 4) ted::count_timers(m);
+        if (m.beamx == 456) {
+            m.beamx = 0;
+            m.beamy++;
+            ted::start_line(m);
+            if (++lines >= ted::kMaxLinesPerCall) m.endofframe = 1;
+        }
+        if (m.displayon && i32(m.beamy) > 7 - m.rsel && i32(m.beamy) < m.rsel + 200 && m.beamx > m.hstart &&
+            m.beamx < m.hend) {
+            m.render_group();
+            m.beamx += 8;
+            m.scrptr += 8;
+            ted::x += 8;
+        } else {
+            memcpy(m.scrptr, &m.border4, 4);
+            m.beamx += 4;
+            m.scrptr += 4;
+        }
+        char c = m.cycletable[m.beamx >> 2];
+        if (c == 'p')
+            proc.process();
+        else if (c == '*')
+            proc.stopcycle();
+        if (m.scrptr >= m.scrend) m.scrptr = m.screen;
+        if (m.endofframe) {
+            m.endofframe = 0;
+            return;
+        }
+    }
+}
+
+// A program that pokes TED registers, the video matrix, character data and
+// the bitmap at random moments, the same in both machines.
+struct Chaos {
+    MEM *m;
+    CPU *cpu;
+    std::mt19937 rng;
+    long cycles = 0;
+    Chaos(MEM *mem, CPU *c, unsigned seed) : m(mem), cpu(c), rng(seed) {}
+    void poke() {
+        static const u8 regs[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x09, 0x0A, 0x0B, 0x0C,
+                                  0x0D, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1C, 0x1D, 0x1F};
+        u32 r = rng();
+        cpu->opcode = u8(r >> 24);
+        if (r % 97 == 0) {
+            u8 reg = regs[(r >> 8) % sizeof regs];
+            u8 v = u8(rng());
+            if (reg == 0x1C || reg == 0x1D) {
+                if (rng() % 8) return;  // move the line counter now and then only
+            }
+            if (reg == 0x06) v |= 0x10 & u8(rng() | rng());  // mostly display on
+            m->wrt(0xFF00 + reg, v);
+        } else if (r % 13 == 0) {
+            m->wrt((rng() & 0x7FFF), u8(rng()));  // matrix, glyphs and bitmaps live below $8000 here
+        }
+    }
+    void process() {
+        cycles++;
+        poke();
+    }
+    void stopcycle() { poke(); }
+};
+
+// The TED's file-scope state belongs to the one machine of the program; two
+// machines run in turns here, so each gets its own copy swapped in.
+struct TedState {
+    i32 charline, tmp, x, y;
+    u8 *grram, *colorram;
+    void save() {
+        charline = ted::charline, tmp = ted::tmp, x = ted::x, y = ted::y, grram = ted::grram,
+        colorram = ted::colorram;
+    }
+    void load() const {
+        ted::charline = charline, ted::tmp = tmp, ted::x = x, ted::y = y, ted::grram = grram,
+        ted::colorram = colorram;
+    }
+};
+
+TEST(TedRaster, RunsOfStepsDecideLikeSingleSteps) {
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::unique_ptr<MEM> m[2];
+        std::unique_ptr<CPU> cpu[2];
+        std::unique_ptr<Chaos> prog[2];
+        TedState state[2];
+        for (int k = 0; k < 2; k++) {
+            m[k] = text_screen();
+            cpu[k] = std::make_unique<CPU>(m[k].get());  // resets: the same pattern in both
+            m[k]->cpu = cpu[k].get();
+            std::mt19937 setup(seed);
+            for (int i = 0; i < 0x8000; i++) m[k]->ram[i] = u8(setup());
+            for (u32 r : {0xFF06u, 0xFF07u, 0xFF12u, 0xFF13u, 0xFF14u, 0xFF15u, 0xFF19u})
+                m[k]->wrt(r, u8(setup()));
+            m[k]->wrt(0xFF06, 0x1B);
+            prog[k] = std::make_unique<Chaos>(m[k].get(), cpu[k].get(), seed);
+            ted::colorram = ted::grram = m[k]->ram;
+            state[k].save();
+        }
+        for (int f = 0; f < 30; f++) {
+            state[0].load();
+            ted::run_frame(*m[0], *prog[0]);
+            state[0].save();
+            state[1].load();
+            literal_frame(*m[1], *prog[1]);
+            state[1].save();
+            ASSERT_EQ(prog[0]->cycles, prog[1]->cycles) << "seed " << seed << " frame " << f;
+            ASSERT_EQ(m[0]->beamy, m[1]->beamy);
+            ASSERT_EQ(m[0]->beamx, m[1]->beamx);
+            ASSERT_EQ(m[0]->scrptr - m[0]->screen, m[1]->scrptr - m[1]->screen);
+            ASSERT_EQ(memcmp(m[0]->screen, m[1]->screen, sizeof m[0]->screen), 0)
+                << "seed " << seed << " frame " << f;
+            ASSERT_EQ(memcmp(m[0]->ram, m[1]->ram, sizeof m[0]->ram), 0);
+            ASSERT_EQ(m[0]->t1count, m[1]->t1count);
+            ASSERT_EQ(m[0]->t2count, m[1]->t2count);
+            ASSERT_EQ(m[0]->t3count, m[1]->t3count);
+        }
+    }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct Cell {
         cpu = new CPU(m.get());  // for the opcode of illegalbank; resets m
         m->cpu = cpu;
         m->charset = m->ram + kCharBase;
+        memset(m->charset, 0, 2048);  // glyphs not set by a case are empty
         m->wrt(0xFF15, 0x05);
         m->wrt(0xFF16, 0x46);
         m->wrt(0xFF17, 0x57);
@@ -71,38 +72,166 @@ TEST(TedRender, TextModes) {
         Px want;
     } cases[] = {
         {"hi_text glyph", &MEM::hi_text, 0x01, 0x32, 0xA5, 0, 1023, {0x32, 5, 0x32, 5, 5, 0x32, 5, 0x32}},
-        {"hi_text reverse space is a solid block", &MEM::hi_text, 0xA0, 0x71, 0x00, 0, 1023,
+        {"hi_text reverse space is a solid block",
+         &MEM::hi_text,
+         0xA0,
+         0x71,
+         0x00,
+         0,
+         1023,
          {0x71, 0x71, 0x71, 0x71, 0x71, 0x71, 0x71, 0x71}},
-        {"hi_text reverse uses glyph n & $7F", &MEM::hi_text, 0x81, 0x32, 0xFF, 0, 1023,
+        {"hi_text reverse uses glyph n & $7F",
+         &MEM::hi_text,
+         0x81,
+         0x32,
+         0xFF,
+         0,
+         1023,
          {5, 0x32, 5, 0x32, 0x32, 5, 0x32, 5}},  // glyph of 1 is $A5 (set first)
-        {"hi_text flashing reverse, visible", &MEM::hi_text, 0x81, 0xB2, 0xFF, 1, 1023,
+        {"hi_text flashing reverse, visible",
+         &MEM::hi_text,
+         0x81,
+         0xB2,
+         0xFF,
+         1,
+         1023,
          {5, 0xB2, 5, 0xB2, 0xB2, 5, 0xB2, 5}},
-        {"hi_text flashing reverse, hidden: solid", &MEM::hi_text, 0x81, 0xB2, 0xFF, 0, 1023,
+        {"hi_text flashing reverse, hidden: solid",
+         &MEM::hi_text,
+         0x81,
+         0xB2,
+         0xFF,
+         0,
+         1023,
          {0xB2, 0xB2, 0xB2, 0xB2, 0xB2, 0xB2, 0xB2, 0xB2}},
-        {"hi_text flashing, visible", &MEM::hi_text, 0x01, 0xB2, 0xA5, 1, 1023,
+        {"hi_text flashing, visible",
+         &MEM::hi_text,
+         0x01,
+         0xB2,
+         0xA5,
+         1,
+         1023,
          {0xB2, 5, 0xB2, 5, 5, 0xB2, 5, 0xB2}},
-        {"hi_text flashing, hidden: background", &MEM::hi_text, 0x01, 0xB2, 0xA5, 0, 1023, {5, 5, 5, 5, 5, 5, 5, 5}},
-        {"hi_text cursor inverts", &MEM::hi_text, 0x01, 0x32, 0xA5, 1, 0, {5, 0x32, 5, 0x32, 0x32, 5, 0x32, 5}},
-        {"hi_text cursor on reverse", &MEM::hi_text, 0x81, 0x32, 0xFF, 1, 0, {0x32, 5, 0x32, 5, 5, 0x32, 5, 0x32}},
-        {"hi_text cursor off phase", &MEM::hi_text, 0x01, 0x32, 0xA5, 0, 0, {0x32, 5, 0x32, 5, 5, 0x32, 5, 0x32}},
-        {"hi_text cursor in another cell", &MEM::hi_text, 0x01, 0x32, 0xA5, 1, 1, {0x32, 5, 0x32, 5, 5, 0x32, 5, 0x32}},
-        {"hi_text cursor at 1000 is hidden", &MEM::hi_text, 0x01, 0x32, 0xA5, 1, 1000,
+        {"hi_text flashing, hidden: background",
+         &MEM::hi_text,
+         0x01,
+         0xB2,
+         0xA5,
+         0,
+         1023,
+         {5, 5, 5, 5, 5, 5, 5, 5}},
+        {"hi_text cursor inverts",
+         &MEM::hi_text,
+         0x01,
+         0x32,
+         0xA5,
+         1,
+         0,
+         {5, 0x32, 5, 0x32, 0x32, 5, 0x32, 5}},
+        {"hi_text cursor on reverse",
+         &MEM::hi_text,
+         0x81,
+         0x32,
+         0xFF,
+         1,
+         0,
          {0x32, 5, 0x32, 5, 5, 0x32, 5, 0x32}},
-        {"rv_text $A0 is its own glyph", &MEM::rv_text, 0xA0, 0x71, 0xF0, 0, 1023,
+        {"hi_text cursor off phase",
+         &MEM::hi_text,
+         0x01,
+         0x32,
+         0xA5,
+         0,
+         0,
+         {0x32, 5, 0x32, 5, 5, 0x32, 5, 0x32}},
+        {"hi_text cursor in another cell",
+         &MEM::hi_text,
+         0x01,
+         0x32,
+         0xA5,
+         1,
+         1,
+         {0x32, 5, 0x32, 5, 5, 0x32, 5, 0x32}},
+        {"hi_text cursor at 1000 is hidden",
+         &MEM::hi_text,
+         0x01,
+         0x32,
+         0xA5,
+         1,
+         1000,
+         {0x32, 5, 0x32, 5, 5, 0x32, 5, 0x32}},
+        {"rv_text $A0 is its own glyph",
+         &MEM::rv_text,
+         0xA0,
+         0x71,
+         0xF0,
+         0,
+         1023,
          {0x71, 0x71, 0x71, 0x71, 5, 5, 5, 5}},
-        {"rv_text cursor inverts", &MEM::rv_text, 0xA0, 0x71, 0xF0, 1, 0, {5, 5, 5, 5, 0x71, 0x71, 0x71, 0x71}},
-        {"rv_text flashing cell shows no cursor", &MEM::rv_text, 0xA0, 0xF1, 0xF0, 1, 0,
+        {"rv_text cursor inverts",
+         &MEM::rv_text,
+         0xA0,
+         0x71,
+         0xF0,
+         1,
+         0,
+         {5, 5, 5, 5, 0x71, 0x71, 0x71, 0x71}},
+        {"rv_text flashing cell shows no cursor",
+         &MEM::rv_text,
+         0xA0,
+         0xF1,
+         0xF0,
+         1,
+         0,
          {0xF1, 0xF1, 0xF1, 0xF1, 5, 5, 5, 5}},
         {"rv_text flashing, hidden", &MEM::rv_text, 0xA0, 0xF1, 0xF0, 0, 1023, {5, 5, 5, 5, 5, 5, 5, 5}},
-        {"mc_text multicolour pairs", &MEM::mc_text, 0x02, 0x3A, 0x1B, 1, 0, {5, 5, 0x46, 0x46, 0x57, 0x57, 0x32, 0x32}},
-        {"mc_text bit 3 clear is hires", &MEM::mc_text, 0x02, 0x32, 0x1B, 0, 1023, {5, 5, 5, 0x32, 0x32, 5, 0x32, 0x32}},
-        {"ec_text $41: glyph 1 on $FF16", &MEM::ec_text, 0x41, 0x32, 0xFF, 1, 0,
+        {"mc_text multicolour pairs",
+         &MEM::mc_text,
+         0x02,
+         0x3A,
+         0x1B,
+         1,
+         0,
+         {5, 5, 0x46, 0x46, 0x57, 0x57, 0x32, 0x32}},
+        {"mc_text bit 3 clear is hires",
+         &MEM::mc_text,
+         0x02,
+         0x32,
+         0x1B,
+         0,
+         1023,
+         {5, 5, 5, 0x32, 0x32, 5, 0x32, 0x32}},
+        {"ec_text $41: glyph 1 on $FF16",
+         &MEM::ec_text,
+         0x41,
+         0x32,
+         0xFF,
+         1,
+         0,
          {0x32, 0x46, 0x32, 0x46, 0x46, 0x32, 0x46, 0x32}},
-        {"ec_text $C1: on $FF18", &MEM::ec_text, 0xC1, 0x32, 0xFF, 0, 1023,
+        {"ec_text $C1: on $FF18",
+         &MEM::ec_text,
+         0xC1,
+         0x32,
+         0xFF,
+         0,
+         1023,
          {0x32, 0x68, 0x32, 0x68, 0x68, 0x32, 0x68, 0x32}},
-        {"illegalbank draws the opcode $A9", &MEM::illegalbank, 0x01, 0x32, 0x00, 0, 1023,
+        {"illegalbank draws the opcode $A9",
+         &MEM::illegalbank,
+         0x01,
+         0x32,
+         0x00,
+         0,
+         1023,
          {0x32, 5, 0x32, 5, 0x32, 5, 5, 0x32}},
-        {"illegalbank reverse and cursor like hi_text", &MEM::illegalbank, 0x81, 0x32, 0x00, 1, 0,
+        {"illegalbank reverse and cursor like hi_text",
+         &MEM::illegalbank,
+         0x81,
+         0x32,
+         0x00,
+         1,
+         0,
          {0x32, 5, 0x32, 5, 0x32, 5, 5, 0x32}},
     };
     for (const auto &c : cases) {
@@ -144,12 +273,12 @@ TEST(TedRender, ModeWordPicksTheRenderer) {
         u8 ff06, ff07, ff12, ff13;
         Renderer r;
     } cases[] = {
-        {0x1B, 0x08, 0x00, 0x20, &MEM::hi_text},   {0x1B, 0x88, 0x00, 0x20, &MEM::rv_text},
-        {0x1B, 0x18, 0x00, 0x20, &MEM::mc_text},   {0x1B, 0x98, 0x00, 0x20, &MEM::mc_text},
-        {0x3B, 0x08, 0x00, 0x20, &MEM::hi_bitmap}, {0x3B, 0x18, 0x00, 0x20, &MEM::mc_bitmap},
-        {0x5B, 0x08, 0x00, 0x20, &MEM::ec_text},   {0x5B, 0x88, 0x00, 0x20, &MEM::ec_text},
-        {0x7B, 0x08, 0x00, 0x20, &MEM::mcec},      {0x7B, 0x98, 0x00, 0x20, &MEM::mcec},
-        {0x5B, 0x18, 0x00, 0x20, &MEM::mcec},      {0x1B, 0x08, 0x04, 0x20, &MEM::illegalbank},
+        {0x1B, 0x08, 0x00, 0x20, &MEM::hi_text},     {0x1B, 0x88, 0x00, 0x20, &MEM::rv_text},
+        {0x1B, 0x18, 0x00, 0x20, &MEM::mc_text},     {0x1B, 0x98, 0x00, 0x20, &MEM::mc_text},
+        {0x3B, 0x08, 0x00, 0x20, &MEM::hi_bitmap},   {0x3B, 0x18, 0x00, 0x20, &MEM::mc_bitmap},
+        {0x5B, 0x08, 0x00, 0x20, &MEM::ec_text},     {0x5B, 0x88, 0x00, 0x20, &MEM::ec_text},
+        {0x7B, 0x08, 0x00, 0x20, &MEM::mcec},        {0x7B, 0x98, 0x00, 0x20, &MEM::mcec},
+        {0x5B, 0x18, 0x00, 0x20, &MEM::mcec},        {0x1B, 0x08, 0x04, 0x20, &MEM::illegalbank},
         {0x3B, 0x98, 0x04, 0x20, &MEM::illegalbank}, {0x1B, 0x08, 0x04, 0xD0, &MEM::hi_text},
     };
     std::mt19937 rng(7);
@@ -173,53 +302,12 @@ TEST(TedRender, ModeWordPicksTheRenderer) {
     }
 }
 
-// The rules pixel by pixel, each pixel by its own column.
-enum Mode { HI, RV, MC, EC, HB, MB, BLACK, ILL };
-
-u8 model_pixel(MEM &m, Mode mode, int p, u8 opcode) {
-    int c = m.colidx[p];
-    u8 n = m.chrbuf[c], a = m.clrbuf[c], bg = m.mctextcol[0];
-    bool cursor = m.flashon && m.charrow == m.crsrrow[m.crsrpos] && c == m.crsrcol[m.crsrpos];
-    auto bit = [&](u8 b) { return (b & m.pixmask[p]) != 0; };
-    auto pair = [&](u8 b) { return (b & m.mcmask[p]) >> m.mcshift[p]; };
-    u32 co = u32(ted::colorram - m.ram), go = u32(ted::grram - m.ram);
-    u8 l = m.ram[(co + u32(c)) & 0xFFFF], k = m.ram[(co + u32(c) + 0x400) & 0xFFFF];
-    u8 bm = m.ram[(go + 8 * u32(c)) & 0xFFFF];
-    u8 one = u8((l << 4) + (k >> 4)), zero = u8((k & 0x0F) + (l & 0xF0));
-    switch (mode) {
-    case HI:
-    case ILL: {
-        bool s = bit(mode == HI ? m.charset[8 * (n & 0x7F) + ted::charline] : opcode);
-        if (cursor) return n < 128 ? (s ? bg : a) : (s ? a : bg);
-        if ((a & 0x80) && !m.flashon) return n < 128 ? bg : a;
-        return n < 128 ? (s ? a : bg) : (s ? bg : a);
-    }
-    case RV: {
-        bool s = bit(m.charset[8 * n + ted::charline]);
-        if (cursor && !(a & 0x80)) return s ? bg : a;
-        if ((a & 0x80) && !m.flashon) return bg;
-        return s ? a : bg;
-    }
-    case MC: {
-        u8 g = m.charset[8 * (m.chr256 ? n : n & 0x7F) + ted::charline];
-        if (!(a & 0x08)) return bit(g) ? a : bg;
-        int q = pair(g);
-        return q == 3 ? u8(a & 0xF7) : m.mctextcol[q];
-    }
-    case EC: return bit(m.charset[8 * (n & 0x3F) + ted::charline]) ? a : m.eccol[n >> 6];
-    case HB: return bit(bm) ? one : zero;
-    case MB: {
-        int q = pair(bm);
-        return q == 0 ? m.mcbmcol[0] : q == 1 ? one : q == 2 ? zero : m.mcbmcol[3];
-    }
-    case BLACK: return 0;
-    }
-    return 0xEE;
-}
-
 TEST(TedRender, EveryModeAndScrollMatchesThePixelRules) {
-    struct { Mode mode; Renderer r; } modes[] = {
-        {HI, &MEM::hi_text},   {RV, &MEM::rv_text},     {MC, &MEM::mc_text}, {EC, &MEM::ec_text},
+    struct {
+        Mode mode;
+        Renderer r;
+    } modes[] = {
+        {HI, &MEM::hi_text},   {RV, &MEM::rv_text},   {MC, &MEM::mc_text}, {EC, &MEM::ec_text},
         {HB, &MEM::hi_bitmap}, {MB, &MEM::mc_bitmap}, {BLACK, &MEM::mcec}, {ILL, &MEM::illegalbank},
     };
     std::mt19937 rng(12345);
@@ -251,8 +339,8 @@ TEST(TedRender, EveryModeAndScrollMatchesThePixelRules) {
                 for (int i = 0; i < 8; i++) {
                     u8 want = model_pixel(m, md.mode, ted::x + i, cell.cpu->opcode);
                     if (got[i] != want && mismatches++ < 10)
-                        ADD_FAILURE() << "mode " << md.mode << " hscroll " << hs << " group " << g << " pixel " << i
-                                      << ": " << int(got[i]) << " want " << int(want);
+                        ADD_FAILURE() << "mode " << md.mode << " hscroll " << hs << " group " << g
+                                      << " pixel " << i << ": " << int(got[i]) << " want " << int(want);
                 }
             }
         }

@@ -687,7 +687,9 @@ class Gen:
           "    irqpending |= u8(mem->ram[0xFF09] >> 7);\n"
           "}\n\n")
         w("template <class Bus>\ninline void CPU::held() {\n"
-          "    // cycle & 15: only a halted opcode counts past 15, and it has no such bits.\n"
+          "    // A cycle let through is the whole cycle, the interrupt-line sample at\n"
+          "    // its end included; a held one does nothing at all. cycle & 15: only a\n"
+          "    // halted opcode counts past 15, and it has no bits here.\n"
           "    if ((k4_stopcycles[opcode] >> (cycle & 15)) & 1) tick<Bus>();\n"
           "}\n")
 

@@ -11,7 +11,8 @@ byte() { od -A n -t u1 -j "$2" -N 1 "$1" | tr -d ' '; }
 
 # load address $1001, then 98 program bytes
 { printf '\001\020'; head -c 98 /dev/zero | tr '\0' 'Z'; } > game.prg
-"$K4RUN" --load game.prg --frames 30 --dump-ram out.bin || fail "run failed"
+# dumped right after the load: a firmware at its prompt takes RUN at once
+"$K4RUN" --load game.prg --frames 10 --dump-ram out.bin || fail "run failed"
 [ "$(stat -c %s out.bin)" = 65536 ] || fail "dump size"
 for a in $(seq $((0x1001)) $((0x1062))); do
   [ "$(byte out.bin "$a")" = 90 ] || fail "program byte at $a"

@@ -1,0 +1,311 @@
+// The built-in KERNAL on a machine of its own: boot, the screen editor's
+// control codes, the keyboard scan and decode, function keys, the clock,
+// the STOP key row and the IRQ path with RAM banked in.
+//
+// Each test builds a MEM and a CPU with the built-in KERNAL and an empty
+// low ROM bank, so the KERNAL's own prompt runs whatever BASIC is built
+// in. Machine code under test is put at $100D behind a "SYS 4109" line and
+// started the way the autostart does it, by RUN in the keyboard queue.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machine/cpu.h"
+#include "machine/tedmem.h"
+
+namespace {
+
+constexpr u32 kScreen = 0x0C00;
+constexpr u32 kAttrib = 0x0800;
+
+// Matrix codes (8 x data bit + select line).
+constexpr int kReturn = 8, kShift = 57, kCtrl = 23, kCbm = 47, kStop = 63;
+constexpr int kF1 = 32, kF3 = 48, kHelp = 24, kA = 17, kH = 43, kI = 12, k1 = 7, k3 = 1;
+
+struct Box {
+    std::unique_ptr<MEM> m;
+    std::unique_ptr<CPU> c;
+
+    Box() : m(new MEM) {
+        m->romloname[0][0] = 0;  // no BASIC: the low bank stays empty
+        strcpy(m->romhiname[0], "/nonexistent-k4/KERNAL");
+        c.reset(new CPU(m.get()));
+        m->cpu = c.get();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; i++) m->ted_process();
+    }
+    u8 cell(int row, int col) const { return m->ram[kScreen + 40 * row + col]; }
+    u8 attr(int row, int col) const { return m->ram[kAttrib + 40 * row + col]; }
+    // A row as ASCII (upper-case set), trailing blanks cut.
+    std::string text(int row) const {
+        std::string s;
+        for (int col = 0; col < 40; col++) {
+            u8 c = cell(row, col) & 0x7F;
+            s += c < 32 ? char(c + 64) : c < 64 ? char(c) : c < 96 ? char(c + 32) : '#';
+        }
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+    // A key held for three frames and released for two, as a typist does.
+    void key(int code, int with = -1) {
+        if (with >= 0) m->keys.pushkey(with);
+        m->keys.pushkey(code);
+        frames(3);
+        m->keys.releasekey(code);
+        if (with >= 0) m->keys.releasekey(with);
+        frames(2);
+    }
+    void poke(u32 a, const std::vector<u8> &bytes) {
+        for (size_t i = 0; i < bytes.size(); i++) m->ram[a + i] = bytes[i];
+    }
+    // code at $100D, run through "RUN" in the queue ten frames after reset.
+    void run(const std::vector<u8> &code, int after = 30) {
+        frames(10);
+        poke(0x1001, {0x0B, 0x10, 0x0A, 0x00, 0x9E, '4', '1', '0', '9', 0x00, 0x00, 0x00});
+        poke(0x100D, code);
+        poke(0x0527, {'R', 'U', 'N', 0x0D});
+        m->ram[0xEF] = 4;
+        frames(after);
+    }
+    // Prints msg through $FFD2, then stays in a loop at $101A.
+    void print(const std::string &msg, int after = 30) {
+        std::vector<u8> code = {0xA2, 0x00, 0xBD, 0x1D, 0x10, 0xF0, 0x06, 0x20, 0xD2, 0xFF,
+                                0xE8, 0xD0, 0xF5, 0x4C, 0x1A, 0x10};
+        for (char ch : msg) code.push_back(u8(ch));
+        code.push_back(0);
+        run(code, after);
+    }
+    bool linked(int row) const { return (m->ram[0x07EE + row / 8] >> (row % 8)) & 1; }
+};
+
+u16 word(const Box &b, u32 a) { return u16(b.m->ram[a] | (b.m->ram[a + 1] << 8)); }
+u8 rom(const Box &b, u32 a) { return b.m->romhi[0][a - 0xC000]; }
+
+TEST(Kernal, BootsToThePromptWithTheDefaultScreen) {
+    Box b;
+    b.frames(8);
+    EXPECT_EQ(b.text(0), " KESTO/4 KERNAL, NO BASIC IN ROM");
+    EXPECT_EQ(b.text(2), "READY.");
+    EXPECT_EQ(b.m->crsrpos, 3u * 40);  // the cursor waits on the next row
+    EXPECT_EQ(b.m->ram[0xFF06], 0x1B);
+    EXPECT_EQ(b.m->ram[0xFF07], 0x08);
+    EXPECT_EQ(b.m->ram[0xFF12] & 0x3F, 0x04);
+    EXPECT_EQ(b.m->ram[0xFF13] & 0xFE, 0xD0);
+    EXPECT_EQ(b.m->ram[0xFF14], 0x08);
+    EXPECT_EQ(b.m->ram[0xFF15], 0x71);
+    EXPECT_EQ(b.m->ram[0xFF19], 0x6E);
+    EXPECT_EQ(b.m->colorbank, b.m->ram + kAttrib);
+    EXPECT_EQ(b.attr(2, 0), 0x00);  // black text
+    EXPECT_EQ(b.m->ram[0x053B], 0x00);
+    EXPECT_EQ(b.m->ram[0xEF], 0);
+    EXPECT_EQ(word(b, 0x0312), 0xCE42);  // ITIME
+    EXPECT_EQ(word(b, 0x0314), 0xCE0E);  // CINV
+    EXPECT_EQ(word(b, 0x0326), 0xF265);  // ISTOP
+    EXPECT_EQ(word(b, 0x0533), 0xFD00);  // MEMTOP
+    EXPECT_EQ(b.m->ram[0x053F], 10);     // queue size
+    // the function keys are the 58 bytes of $F3D2
+    for (int i = 0; i < 58; i++) EXPECT_EQ(b.m->ram[0x055F + i], rom(b, 0xF3D2 + i)) << i;
+    // the page-4 fetch with its patch byte, and CHRGOT's patch point
+    EXPECT_EQ(b.m->ram[0x0498], 0x8D);
+    EXPECT_EQ(b.m->ram[0x0499], 0x3F);
+    EXPECT_EQ(b.m->ram[0x0481], 0x8D);
+    EXPECT_EQ(b.m->ram[0x0482], 0x3E);
+}
+
+// A low ROM with a module header: the cold start hands over to $8000
+// with the system set up and the raster IRQ running.
+TEST(Kernal, EntersBasicThroughItsHeader) {
+    Box b;
+    const u8 basic[] = {0x4C, 0x06, 0x80, 0x4C, 0x06, 0x80,  // cold, warm
+                        0xA9, 0x2A, 0x8D, 0x00, 0x0C,        // LDA #$2A : STA $0C00
+                        0x4C, 0x0B, 0x80};                   // JMP *
+    memcpy(b.m->romlo[0], basic, sizeof basic);
+    b.c->reset();
+    b.frames(8);
+    EXPECT_GE(b.c->pc, 0x800Bu);  // somewhere in the JMP
+    EXPECT_LE(b.c->pc, 0x800Du);
+    EXPECT_EQ(b.cell(0, 0), 0x2A);
+    EXPECT_EQ(word(b, 0x0314), 0xCE0E);
+    u8 t0 = b.m->ram[0xA5];
+    b.frames(5);
+    EXPECT_EQ(u8(b.m->ram[0xA5] - t0), 5);
+}
+
+TEST(Kernal, ImageHoldsTheFixedEntries) {
+    Box b;
+    EXPECT_EQ(rom(b, 0xFF80) & 0x80, 0x80);  // PAL
+    for (u32 a = 0xFF81; a <= 0xFFF3; a += 3)
+        EXPECT_TRUE(rom(b, a) == 0x4C || rom(b, a) == 0x6C) << std::hex << a;
+    for (u32 a : {0xFF49u, 0xFF4Cu, 0xFF4Fu, 0xFF52u, 0xCE0Eu, 0xD88Bu, 0xD8C1u, 0xFCF1u, 0xFCF4u, 0xFCF7u})
+        EXPECT_EQ(rom(b, a), 0x4C) << std::hex << a;
+    EXPECT_EQ(rom(b, 0xFFFC) | rom(b, 0xFFFD) << 8, 0xFFF6);
+    EXPECT_EQ(rom(b, 0xFFFE) | rom(b, 0xFFFF) << 8, 0xFCB3);
+    EXPECT_EQ(rom(b, 0xF265), 0xA5);  // LDA $91
+    EXPECT_EQ(rom(b, 0xF266), 0x91);
+    const char texts[] = "GRAPHICDLOAD\"DIRECTORY\rSCNCLR\rDSAVE\"RUN\rLIST\rHELP\r";
+    const u8 lens[] = {7, 6, 10, 7, 6, 4, 5, 5};
+    for (int i = 0; i < 8; i++) EXPECT_EQ(rom(b, 0xF3D2 + i), lens[i]);
+    for (int i = 0; i < 50; i++) EXPECT_EQ(rom(b, 0xF3DA + i), u8(texts[i])) << i;
+    // the character set: space is blank, '@' is not
+    for (int l = 0; l < 8; l++) EXPECT_EQ(rom(b, 0xD000 + 32 * 8 + l), 0);
+    int bits = 0;
+    for (int l = 0; l < 8; l++) bits += rom(b, 0xD000 + l) != 0;
+    EXPECT_GT(bits, 4);
+}
+
+TEST(Kernal, TypedLinesEchoAndAreEntered) {
+    Box b;
+    b.frames(8);
+    b.key(kH);
+    b.key(kI);
+    EXPECT_EQ(b.text(3), "HI");
+    EXPECT_EQ(b.m->crsrpos, 3u * 40 + 2);
+    b.key(kReturn);
+    b.frames(2);
+    EXPECT_EQ(b.text(4), "?SYNTAX  ERROR");
+    EXPECT_EQ(b.text(5), "READY.");
+    b.key(k1, kShift);  // '!'
+    b.key(k3, kCtrl);   // red
+    b.key(kA);
+    EXPECT_EQ(b.text(6), "!A");
+    EXPECT_EQ(b.attr(6, 0), 0x00);
+    EXPECT_EQ(b.attr(6, 1), 0x32);
+}
+
+TEST(Kernal, FunctionKeysExpand) {
+    Box b;
+    b.frames(8);
+    b.key(kF1);
+    EXPECT_EQ(b.text(3), "GRAPHIC");
+    b.key(kReturn);
+    b.key(kF1, kShift);  // F4: SCNCLR and RETURN
+    b.frames(2);
+    EXPECT_EQ(b.text(6), "SCNCLR");
+    EXPECT_EQ(b.text(7), "?SYNTAX  ERROR");
+    b.key(kHelp);
+    b.frames(2);
+    EXPECT_EQ(b.text(9), "HELP");
+    b.key(kF3, kShift);  // F6: RUN, nothing to run
+    b.frames(2);
+    EXPECT_EQ(b.text(12), "RUN");
+    EXPECT_EQ(b.text(13), "READY.");
+}
+
+TEST(Kernal, CommodoreShiftSwitchesTheCharacterSet) {
+    Box b;
+    b.frames(8);
+    b.key(kShift, kCbm);
+    EXPECT_EQ(b.m->ram[0xFF13] & 0x04, 0x04);
+    b.key(kShift, kCbm);
+    EXPECT_EQ(b.m->ram[0xFF13] & 0x04, 0x00);
+}
+
+struct PrintCase {
+    const char *name;
+    std::string msg;
+    const char *row0, *row1;
+};
+
+TEST(Kernal, ControlCodesAct) {
+    const PrintCase cases[] = {
+        {"left", "\x93" "AB\x9D" "C", "AC", ""},
+        {"right", "\x93" "A\x1D" "B", "A B", ""},
+        {"home", "\x93" "AB\x13" "C", "CB", ""},
+        {"down and up", "\x93" "A\x11" "B\x91" "C", "A C", " B"},
+        {"delete", "\x93" "ABC\x9D\x9D\x14", "BC", ""},
+        {"insert", "\x93" "AC\x9D\x94" "B", "ABC", ""},
+        {"return", "\x93" "AB\rC", "AB", "C"},
+        {"quote mode stores codes", "\x93\"\x13\x11", "\"SQ", ""},
+        {"escape erases to the end", "\x93" "ABCD\x9D\x9D\x1BQ", "AB", ""},
+        {"escape deletes a line", "\x93" "A\rB\rC\x91\x1B" "D", "A", "C"},
+        {"escape inserts a line", "\x93" "A\rB\x91\x1BI", "", "A"},
+    };
+    for (const auto &t : cases) {
+        Box b;
+        b.print(t.msg);
+        EXPECT_EQ(b.text(0), t.row0) << t.name;
+        EXPECT_EQ(b.text(1), t.row1) << t.name;
+    }
+}
+
+TEST(Kernal, ReverseColoursAndFlash) {
+    Box b;
+    b.print("\x93\x12R\x92N\x1C" "C\x05W\x81O\x82" "F\x84" "G");
+    EXPECT_EQ(b.cell(0, 0), 0x12 | 0x80);
+    EXPECT_EQ(b.cell(0, 1), 0x0E);
+    EXPECT_EQ(b.attr(0, 2), 0x32);  // red
+    EXPECT_EQ(b.attr(0, 3), 0x71);  // white
+    EXPECT_EQ(b.attr(0, 4), 0x48);  // orange
+    EXPECT_EQ(b.attr(0, 5), 0x80 | 0x48);
+    EXPECT_EQ(b.attr(0, 6), 0x48);
+    Box q;
+    q.print("\x93\"\x93\x12");  // in quotes: reversed pictures of CLR and RVS ON
+    EXPECT_EQ(q.cell(0, 1), 0xD3);
+    EXPECT_EQ(q.cell(0, 2), 0x92);
+}
+
+TEST(Kernal, LongLinesWrapAndLink) {
+    Box b;
+    b.print("\x93" + std::string(41, 'W') + "\x11\x11X");
+    EXPECT_EQ(b.text(0), std::string(40, 'W'));
+    EXPECT_EQ(b.text(1), "W");
+    EXPECT_TRUE(b.linked(1));
+    EXPECT_FALSE(b.linked(2));
+    EXPECT_EQ(b.text(3), " X");
+}
+
+TEST(Kernal, ScrollsAtTheBottom) {
+    std::string msg = "\x93";
+    for (char c = 'A'; c <= 'Z'; c++) msg += std::string(1, c) + "\r";
+    Box b;
+    b.print(msg, 40);
+    EXPECT_EQ(b.text(0), "C");
+    EXPECT_EQ(b.text(23), "Z");
+    EXPECT_EQ(b.text(24), "");
+}
+
+TEST(Kernal, CaseSwitchCodes) {
+    Box b;
+    b.print("\x0E");
+    EXPECT_EQ(b.m->ram[0xFF13] & 0x04, 0x04);
+    Box u;
+    u.print("\x0E\x8E");
+    EXPECT_EQ(u.m->ram[0xFF13] & 0x04, 0x00);
+}
+
+TEST(Kernal, ClockAndStopRow) {
+    Box b;
+    b.frames(10);
+    u32 t0 = b.m->ram[0xA5] | b.m->ram[0xA4] << 8;
+    b.frames(50);
+    u32 t1 = b.m->ram[0xA5] | b.m->ram[0xA4] << 8;
+    EXPECT_EQ(t1 - t0, 50u);  // one tick per frame
+    EXPECT_EQ(b.m->ram[0x91], 0xFF);
+    b.m->keys.pushkey(kStop);
+    b.frames(2);
+    EXPECT_EQ(b.m->ram[0x91], 0x7F);
+    b.m->keys.releasekey(kStop);
+    b.frames(2);
+    EXPECT_EQ(b.m->ram[0x91], 0xFF);
+}
+
+// With RAM banked in, the IRQ goes through RAM $FFFE: the clock still runs,
+// the keyboard is still scanned and the program carries on.
+TEST(Kernal, InterruptsWithRamBankedIn) {
+    Box b;
+    b.run({0x8D, 0x3F, 0xFF, 0x4C, 0x10, 0x10}, 5);
+    EXPECT_EQ(b.m->rammode, 1);
+    u8 t0 = b.m->ram[0xA5];
+    b.frames(20);
+    EXPECT_EQ(u8(b.m->ram[0xA5] - t0), 20);
+    EXPECT_GE(b.c->pc, 0x1010u);
+    EXPECT_LE(b.c->pc, 0x1013u);
+    b.key(kA);
+    EXPECT_EQ(b.m->ram[0xEF], 1);
+    EXPECT_EQ(b.m->ram[0x0527], 'A');
+}
+
+}  // namespace
