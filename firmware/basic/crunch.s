@@ -31,7 +31,7 @@ crunch_default:
         sty DORES               ; bit 7 quote, bit 6 DATA
         sty W1                  ; REM seen
 @loop:  lda BUF,x
-        beq @end
+        jeq @end
         bit W1
         bmi @copy
         bit DORES
@@ -65,7 +65,10 @@ crunch_default:
         bne @nqm
         lda #TK_PRINT
         bne @tok1
-@nqm:   cmp #$80
+@nqm:   cmp #$DE                ; pi read back from the screen
+        bne :+
+        lda #TK_PI
+:       cmp #$80
         bcs @copy
         cmp #'0'
         bcc @try
@@ -94,7 +97,7 @@ crunch_default:
 @copy:  sta BUF,y
         iny
         inx
-        bne @loop
+        jne @loop
 @end:   sta BUF,y
         sta BUF+1,y
         sta BUF+2,y

@@ -125,7 +125,7 @@ st_verify:
 st_load:
         lda #0
         sta VERCK
-        lda #1
+        lda #8                  ; no tape to play here: the drive
         jsr fparms
 doload: jsr msgmode
         lda #0
@@ -195,7 +195,7 @@ st_dload:
 
 ; ------------------------------------------------------------ SAVE
 st_save:
-        lda #1
+        lda #8                  ; no tape to play here: the drive
         jsr fparms
 dosave: jsr msgmode
         lda #0

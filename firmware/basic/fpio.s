@@ -228,6 +228,48 @@ fout:
 @nz:    lda #0
         sta FACSGN
         sta W4
+        ; whole numbers below 2^30 (loop counters, line numbers) take the
+        ; short way: their digits come straight from the integer
+        lda FACEXP
+        cmp #$9F
+        bcs @c1
+        ldx #<TEMPF1
+        ldy #>TEMPF1
+        jsr movmf
+        jsr qint
+        lda W1
+        bne @noint
+        lda FACHO
+        cmp #$3B
+        bcs @noint
+        jsr digits
+        ldx #0
+@lz:    lda DIGBUF,x
+        cmp #'0'
+        bne @lzd
+        inx
+        bne @lz
+@lzd:   txa
+        eor #$FF
+        clc
+        adc #1
+        sta W4                  ; minus the leading zeros
+        ldy #0
+@shl:   lda DIGBUF,x
+        sta DIGBUF,y
+        iny
+        inx
+        cpx #9
+        bcc @shl
+        lda #'0'
+@fill:  cpy #9
+        jcs @sig
+        sta DIGBUF,y
+        iny
+        bne @fill
+@noint: lda #<TEMPF1
+        ldy #>TEMPF1
+        jsr movfm_c
 @c1:    lda #<k_1e10
         ldy #>k_1e10
         jsr fcmp_c
@@ -293,49 +335,9 @@ fout:
         lda #$00
         sta FACLO
         inc W4
-@dig:   ldx #0
-@dl:    ldy #'0'-1
-@ds:    iny
-        sec
-        lda FACLO
-        sbc pow10+3,x
-        sta FACLO
-        lda FACMO
-        sbc pow10+2,x
-        sta FACMO
-        lda FACMOH
-        sbc pow10+1,x
-        sta FACMOH
-        lda FACHO
-        sbc pow10,x
-        sta FACHO
-        bcs @ds
-        clc
-        lda FACLO
-        adc pow10+3,x
-        sta FACLO
-        lda FACMO
-        adc pow10+2,x
-        sta FACMO
-        lda FACMOH
-        adc pow10+1,x
-        sta FACMOH
-        lda FACHO
-        adc pow10,x
-        sta FACHO
-        txa
-        lsr a
-        lsr a
-        tax
-        tya
-        sta DIGBUF,x
-        inx
-        txa
-        asl a
-        asl a
-        tax
-        cpx #36
-        bne @dl
+@dig:   jsr digits
+@sig:
+
         ; number of significant digits
         ldx #8
 @tz:    lda DIGBUF,x
@@ -432,6 +434,52 @@ fout:
 @put:   ldy FBIX
         sta FBUFFR,y
         inc FBIX
+        rts
+
+; the 32-bit integer in FACHO..FACLO (below 1e9) as nine digits in DIGBUF
+digits: ldx #0
+@dl:    ldy #'0'-1
+@ds:    iny
+        sec
+        lda FACLO
+        sbc pow10+3,x
+        sta FACLO
+        lda FACMO
+        sbc pow10+2,x
+        sta FACMO
+        lda FACMOH
+        sbc pow10+1,x
+        sta FACMOH
+        lda FACHO
+        sbc pow10,x
+        sta FACHO
+        bcs @ds
+        clc
+        lda FACLO
+        adc pow10+3,x
+        sta FACLO
+        lda FACMO
+        adc pow10+2,x
+        sta FACMO
+        lda FACMOH
+        adc pow10+1,x
+        sta FACMOH
+        lda FACHO
+        adc pow10,x
+        sta FACHO
+        txa
+        lsr a
+        lsr a
+        tax
+        tya
+        sta DIGBUF,x
+        inx
+        txa
+        asl a
+        asl a
+        tax
+        cpx #36
+        bne @dl
         rts
 
 pow10:  .byte $05,$F5,$E1,$00   ; 100000000

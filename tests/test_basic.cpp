@@ -1,0 +1,307 @@
+// The built-in BASIC on a machine of its own (built-in KERNAL and BASIC):
+// the banner, immediate-mode expressions and how their results print,
+// small programs, errors and TRAP, the tokenizer with the Commodore
+// abbreviations, LIST, and the program text format in memory.
+//
+// Text is typed by putting PETSCII codes into the KERNAL's keyboard queue
+// ($0527, count $EF), at most ten at a time, waiting for the editor to take
+// them; so shifted letters (the abbreviations) can be typed as well.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machine/cpu.h"
+#include "machine/tedmem.h"
+
+namespace {
+
+constexpr u32 kScreen = 0x0C00;
+
+struct Basic {
+    std::unique_ptr<MEM> m;
+    std::unique_ptr<CPU> c;
+
+    Basic() : m(new MEM) {
+        strcpy(m->romloname[0], "/nonexistent-k4/BASIC");
+        strcpy(m->romhiname[0], "/nonexistent-k4/KERNAL");
+        c.reset(new CPU(m.get()));
+        m->cpu = c.get();
+        frames(8);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; i++) m->ted_process();
+    }
+    // Type PETSCII text; '\r' is RETURN, a letter with bit 7 set is shifted.
+    void type(const std::string &s, int settle = 20) {
+        size_t i = 0;
+        while (i < s.size()) {
+            for (int w = 0; w < 500 && m->ram[0xEF] != 0; w++) frames(1);
+            size_t n = std::min<size_t>(10, s.size() - i);
+            for (size_t k = 0; k < n; k++) m->ram[0x0527 + k] = u8(s[i + k]);
+            m->ram[0xEF] = u8(n);
+            i += n;
+            frames(2);
+        }
+        for (int w = 0; w < 500 && m->ram[0xEF] != 0; w++) frames(1);
+        frames(settle);
+    }
+    std::string text(int row) const {
+        std::string s;
+        for (int col = 0; col < 40; col++) {
+            u8 c = m->ram[kScreen + 40 * row + col] & 0x7F;
+            s += c < 32 ? char(c + 64) : c < 64 ? char(c) : c < 96 ? char(c + 32) : '#';
+        }
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+    // Rows from the first one equal to `from` (exclusive) up to "READY.".
+    std::vector<std::string> after(const std::string &from) const {
+        std::vector<std::string> out;
+        int r = 0;
+        while (r < 25 && text(r) != from) r++;
+        for (r++; r < 25 && text(r) != "READY."; r++) out.push_back(text(r));
+        while (!out.empty() && out.back().empty()) out.pop_back();  // READY. starts with a CR
+        return out;
+    }
+    // Run frames until "READY." shows below the row `from` (at most n frames).
+    void until_ready(const std::string &from, int n = 3000) {
+        for (int i = 0; i < n; i++) {
+            int r = 0;
+            while (r < 25 && text(r) != from) r++;
+            while (++r < 25)
+                if (text(r) == "READY.") return;
+            frames(10);
+        }
+    }
+    u16 word(u32 a) const { return u16(m->ram[a] | (m->ram[a + 1] << 8)); }
+};
+
+std::string shifted(const char *s) {  // {X} marks a shifted letter
+    std::string out;
+    for (; *s; s++) {
+        if (*s == '{') {
+            out += char(s[1] | 0x80);
+            s += 2;
+        } else {
+            out += *s;
+        }
+    }
+    return out;
+}
+
+TEST(Basic, BannerAndReadyWithinEightFrames) {
+    Basic b;  // the constructor ran eight frames since the reset
+    EXPECT_EQ(b.text(0), " KESTO/4 BASIC V3.5 60671 BYTES FREE");
+    EXPECT_EQ(b.text(1), "");
+    EXPECT_EQ(b.text(2), "READY.");
+    EXPECT_EQ(b.word(0x2B), 0x1001);  // TXTTAB
+    EXPECT_EQ(b.word(0x2D), 0x1003);  // VARTAB after NEW
+    EXPECT_EQ(b.word(0x37), 0xFD00);  // MEMSIZ: text may run up to $FCFF
+    EXPECT_EQ(b.m->ram[0x1000], 0);
+    // the vectors point into the BASIC bank, the USR jump is a JMP
+    for (u32 v = 0x0300; v < 0x0312; v += 2) {
+        EXPECT_GE(b.word(v), 0x8000) << std::hex << v;
+        EXPECT_LT(b.word(v), 0xC000) << std::hex << v;
+    }
+    EXPECT_EQ(b.m->ram[0x0500], 0x4C);
+    EXPECT_EQ(b.m->ram[0x0499], 0x3F);  // FETCH reads RAM
+    EXPECT_EQ(b.m->ram[0x0481], 0x8D);  // CHRGOT's STA $FF3E patch point
+    EXPECT_EQ(b.m->ram[0x0483], 0xFF);
+}
+
+struct Case {
+    const char *expr;
+    const char *shown;
+};
+
+TEST(Basic, ImmediateExpressionsPrintLikeCommodoreBasic) {
+    const Case cases[] = {
+        {"2+3*4", " 14"},
+        {"(2+3)*4", " 20"},
+        {"1+2*3-4/2", " 5"},
+        {"2^10", " 1024"},
+        {"-2^2", "-4"},
+        {"2^3^2", " 64"},
+        {"2^-1", " .5"},
+        {"(-2)^3", "-8"},
+        {"10/4", " 2.5"},
+        {"1/3", " .333333333"},
+        {"2/3", " .666666667"},
+        {"7/7", " 1"},
+        {".5", " .5"},
+        {"-.5", "-.5"},
+        {"0.1+0.2", " .3"},
+        {"12345.678", " 12345.678"},
+        {"123456789", " 123456789"},
+        {"1234567890", " 1.23456789E+09"},
+        {"1E9", " 1E+09"},
+        {"100000*100000", " 1E+10"},
+        {".01", " .01"},
+        {".001", " 1E-03"},
+        {"-1.5E-20", "-1.5E-20"},
+        {"\xff", " 3.14159265"},
+        {"SQR(2)", " 1.41421356"},
+        {"SQR(16)", " 4"},
+        {"SIN(1)", " .841470985"},
+        {"COS(0)", " 1"},
+        {"ATN(1)", " .785398163"},
+        {"EXP(1)", " 2.71828183"},
+        {"LOG(10)", " 2.30258509"},
+        {"INT(-3.5)", "-4"},
+        {"INT(3.9)", " 3"},
+        {"ABS(-7)", " 7"},
+        {"SGN(-2)", "-1"},
+        {"5 AND 3", " 1"},
+        {"5 OR 3", " 7"},
+        {"NOT 0", "-1"},
+        {"1=1", "-1"},
+        {"2<1", " 0"},
+        {"3>=3", "-1"},
+        {"1<>1", " 0"},
+        {"3>2 AND 2>1", "-1"},
+        {"NOT 3=3", " 0"},
+        {"\"ABC\"<\"ABD\"", "-1"},
+        {"LEN(\"HELLO\")", " 5"},
+        {"LEFT$(\"HELLO\",2)", "HE"},
+        {"RIGHT$(\"HELLO\",3)", "LLO"},
+        {"MID$(\"HELLO\",2,3)", "ELL"},
+        {"MID$(\"HELLO\",4)", "LO"},
+        {"CHR$(65)+\"B\"", "AB"},
+        {"ASC(\"A\")", " 65"},
+        {"STR$(12)", " 12"},
+        {"VAL(\"3.5E2\")", " 350"},
+        {"HEX$(255)", "00FF"},
+        {"DEC(\"FFFF\")", " 65535"},
+        {"INSTR(\"HELLO\",\"LL\")", " 3"},
+        {"1;2;3", " 1  2  3"},
+        {"\"A\";TAB(10);\"B\"", "A         B"},
+        {"5,6", " 5         6"},  // the second sign position is column 10
+        {"PEEK(43)+256*PEEK(44)", " 4097"},
+        {"1/0", "?DIVISION BY ZERO  ERROR"},
+        {"1E38*10", "?OVERFLOW  ERROR"},
+        {"SQR(-1)", "?ILLEGAL QUANTITY  ERROR"},
+        {"\"A\"+1", "?TYPE MISMATCH  ERROR"},
+        {"(1", "?SYNTAX  ERROR"},
+    };
+    Basic b;
+    for (const Case &k : cases) {
+        std::string line = std::string("PRINT ") + k.expr;
+        b.type("\x93" + line + "\r");
+        EXPECT_EQ(b.text(1), k.shown) << line;
+    }
+}
+
+struct Program {
+    std::vector<const char *> lines;
+    std::vector<const char *> shown;  // rows after RUN, up to READY.
+};
+
+TEST(Basic, SmallProgramsRun) {
+    const Program programs[] = {
+        {{"10 FOR I=1 TO 5:PRINT I;:NEXT", "20 PRINT:FOR I=3 TO 1 STEP -1:PRINT I;:NEXT I"},
+         {" 1  2  3  4  5", " 3  2  1"}},
+        {{"10 FOR I=1 TO 3:FOR J=1 TO 2:PRINT I*10+J;:NEXT J,I"}, {" 11  12  21  22  31  32"}},
+        {{"10 GOSUB 100:GOSUB 100:PRINT \"END\":END", "100 N=N+1:PRINT \"SUB\";N:RETURN"},
+         {"SUB 1", "SUB 2", "END"}},
+        {{"10 ON 2 GOTO 20,30", "20 PRINT 20:END", "30 ON 1 GOSUB 40:PRINT 30:END", "40 PRINT 40:RETURN"},
+         {" 40", " 30"}},
+        {{"10 READ A,B$,C:PRINT A;B$;C", "20 RESTORE:READ D:PRINT D", "30 DATA 7,\"X,Y\",-2.5"},
+         {" 7 X,Y-2.5", " 7"}},
+        {{"10 DIM A(10),B%(3),C$(2,2)", "20 FOR I=0 TO 10:A(I)=I*I:NEXT", "30 B%(3)=-7:C$(1,2)=\"HI\"",
+          "40 PRINT A(10);B%(3);C$(1,2);LEN(C$(2,2))"},
+         {" 100 -7 HI 0"}},
+        {{"10 A$=\"\":FOR I=1 TO 5:A$=A$+CHR$(64+I):NEXT", "20 PRINT A$;LEN(A$);MID$(A$,2,2)"}, {"ABCDE 5 BC"}},
+        {{"10 X=1:DO WHILE X<100:X=X*2:LOOP:PRINT X", "20 DO:Y=Y+1:IF Y=3 THEN EXIT", "30 LOOP:PRINT Y",
+          "40 DO UNTIL Z=2:Z=Z+1:LOOP:PRINT Z"},
+         {" 128", " 3", " 2"}},
+        {{"10 A=5:IF A=5 THEN PRINT \"YES\":ELSE PRINT \"NO\"", "20 IF A=6 THEN PRINT \"YES\":ELSE PRINT \"NO\"",
+          "30 IF A THEN 50", "40 PRINT \"SKIPPED\"", "50 PRINT \"DONE\""},
+         {"YES", "NO", "DONE"}},
+        {{"10 PRINT \"A\"", "20 X=1/0", "30 PRINT \"B\""}, {"A", "?DIVISION BY ZERO  ERROR IN 20"}},
+        {{"10 TRAP 100", "20 X=1/0:PRINT \"NOT HERE\"", "30 PRINT \"BACK\";ER;EL:END",
+          "100 PRINT ERR$(ER):RESUME 30"},
+         {"DIVISION BY ZERO", "BACK 20  20"}},
+        {{"10 TRAP 100:GOTO 999", "20 PRINT \"NEXT\":END", "100 PRINT ER;:RESUME NEXT"}, {" 17 NEXT"}},
+        {{"10 RETURN"}, {"?RETURN WITHOUT GOSUB  ERROR IN 10"}},
+        {{"10 DIM A(2):A(3)=1"}, {"?BAD SUBSCRIPT  ERROR IN 10"}},
+        {{"10 READ A"}, {"?OUT OF DATA  ERROR IN 10"}},
+        {{"10 PRINT \"HALT\":STOP", "20 PRINT \"GO ON\""}, {"HALT", "BREAK IN 10"}},
+        {{"10 A%=-5:B%=A%*3:PRINT A%;B%;-7 AND 255", "20 A%=40000"},
+         {"-5 -15  249", "?ILLEGAL QUANTITY  ERROR IN 20"}},
+        // 400 strings of 163 bytes: more than memory holds, so the
+        // collector has to run
+        {{"10 X$=\"XXXXXXXXXX\":FOR I=1 TO 4:X$=X$+X$:NEXT",
+          "20 DIM S$(9):FOR K=1 TO 40:FOR I=0 TO 9:S$(I)=STR$(K)+X$:NEXT:NEXT",
+          "30 PRINT LEFT$(S$(9),5);LEN(S$(0));FRE(0)>55000"},
+         {" 40XX 163 -1"}},
+        {{"10 GRAPHIC 1"}, {"?NO GRAPHICS AREA  ERROR IN 10"}},
+    };
+    for (const Program &p : programs) {
+        Basic b;
+        for (const char *l : p.lines) b.type(std::string(l) + "\r", 2);
+        b.type("\x93RUN\r", 0);
+        b.until_ready("RUN");
+        std::vector<std::string> want(p.shown.begin(), p.shown.end());
+        EXPECT_EQ(b.after("RUN"), want) << p.lines[0];
+    }
+}
+
+TEST(Basic, ContinuesAfterStop) {
+    Basic b;
+    b.type("10 PRINT \"ONE\":STOP\r20 PRINT \"TWO\"\r\x93RUN\r", 30);
+    b.type("CONT\r", 30);
+    EXPECT_EQ(b.after("CONT"), std::vector<std::string>{"TWO"});
+}
+
+// Abbreviations are the first letters and one shifted letter; LIST shows
+// every keyword in full. Quoted text and REM stay as typed.
+TEST(Basic, AbbreviationsAreTokenizedAndListInFull) {
+    Basic b;
+    const char *typed[] = {
+        "10 F{O}I=1TO3:?I;:N{E}",
+        "20 D{L}\"X\":DI{R}:K{E}1,\"A\"",
+        "30 GO{S}40:RE{T}",
+        "40 S{C}:CO{L}1,2:CH{A}1,2,3,\"A\"",
+        "50 G{R}1:REN{U}:M{O}:P{R}1:I{N}1,A$",
+        "60 ?\"GOTO\":REM GOTO",
+        "70 IFA=1THENE{L}",
+    };
+    for (const char *t : typed) b.type(shifted(t) + "\r", 2);
+    b.type("\x93LIST\r", 30);
+    std::vector<std::string> want = {
+        "",
+        "10 FORI=1TO3:PRINTI;:NEXT",
+        "20 DLOAD\"X\":DIRECTORY:KEY1,\"A\"",
+        "30 GOSUB40:RETURN",
+        "40 SCNCLR:COLOR1,2:CHAR1,2,3,\"A\"",
+        "50 GRAPHIC1:RENUMBER:MONITOR:PRINT#1:INP",
+        "UT#1,A$",
+        "60 PRINT\"GOTO\":REM GOTO",
+        "70 IFA=1THENELSE",
+    };
+    EXPECT_EQ(b.after("LIST"), want);
+    // the first line in memory: link, number, tokens, terminating zero
+    const u8 line10[] = {0x0A, 0x00, 0x81, 'I', 0xB2, '1', 0xA4, '3', ':', 0x99, 'I', ';', ':', 0x82, 0x00};
+    for (size_t i = 0; i < sizeof line10; i++) EXPECT_EQ(b.m->ram[0x1003 + i], line10[i]) << i;
+    EXPECT_EQ(b.word(0x1001), 0x1001 + 4 + 13);
+}
+
+TEST(Basic, LinesAreReplacedDeletedAndListedByRange) {
+    Basic b;
+    b.type("30 PRINT 3\r10 PRINT 1\r20 PRINT 2\r20 PRINT 22\r30\r40 PRINT 4\r", 2);
+    b.type("\x93LIST\r", 30);
+    EXPECT_EQ(b.after("LIST"), (std::vector<std::string>{"", "10 PRINT 1", "20 PRINT 22", "40 PRINT 4"}));
+    b.type("\x93LIST 20-\r", 30);
+    EXPECT_EQ(b.after("LIST 20-"), (std::vector<std::string>{"", "20 PRINT 22", "40 PRINT 4"}));
+    b.type("\x93LIST -20\r", 30);
+    EXPECT_EQ(b.after("LIST -20"), (std::vector<std::string>{"", "10 PRINT 1", "20 PRINT 22"}));
+    b.type("\x93" "DELETE 10-20\r", 10);
+    b.type("\x93LIST\r", 30);
+    EXPECT_EQ(b.after("LIST"), (std::vector<std::string>{"", "40 PRINT 4"}));
+    // the end pointer follows the text: one line of 4 + 3 + 1 bytes and the end link
+    EXPECT_EQ(b.word(0x2D), 0x1001 + 8 + 2);
+}
+
+}  // namespace
