@@ -225,8 +225,17 @@ readvars:
         bne @item
         ; no data left on this line
         lda CHANNL
-        bne @item               ; INPUT# reads an empty item
+        beq @kbd
+        ; INPUT#: the next line of the file, unless it has ended
+        jsr READST
+        and #$40
+        bne @item
         jsr swap
+        jsr getline
+        jsr swap
+        jsr CHRGET
+        jmp @item
+@kbd:   jsr swap
         lda #'?'
         jsr outch
         jsr qline
