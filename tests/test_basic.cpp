@@ -305,3 +305,39 @@ TEST(Basic, LinesAreReplacedDeletedAndListedByRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// STOP during a running program is BREAK IN line; GETKEY waits for a key;
+// SYS loads A from its register image at $07F2.
+TEST(Basic, StopKeyGetkeyAndSysRegisters) {
+    Basic b;
+    b.type("10 GOTO 10\r\x93RUN\r", 10);
+    b.m->keys.pushkey(63);  // RUN/STOP
+    b.frames(4);
+    b.m->keys.releasekey(63);
+    b.frames(10);
+    EXPECT_EQ(b.after("RUN"), std::vector<std::string>{"BREAK IN 10"});
+    b.type("\x93" "10 GETKEY A$:PRINT \"GOT \";A$\rRUN\r", 20);
+    EXPECT_EQ(b.after("RUN"), std::vector<std::string>{});  // still waiting
+    b.type("Q", 20);
+    EXPECT_EQ(b.after("RUN"), std::vector<std::string>{"GOT Q"});
+    b.type("\x93POKE 2034,65:SYS 65490:PRINT\r", 10);  // $FFD2 with A = 65
+    EXPECT_EQ(b.text(1), "A");
+}
+
+// The error vector $0300 is honoured: a wedge that prints "*" first and
+// then goes on to BASIC's own handler.
+TEST(Basic, ErrorVectorIsUsed) {
+    Basic b;
+    u16 orig = b.word(0x0300);
+    const u8 wedge[] = {0xA9, '*', 0x20, 0xD2, 0xFF, 0x4C, u8(orig), u8(orig >> 8)};
+    for (size_t i = 0; i < sizeof wedge; i++) b.m->ram[0x033C + i] = wedge[i];
+    b.m->ram[0x0300] = 0x3C;
+    b.m->ram[0x0301] = 0x03;
+    b.type("\x93PRINT 1/0\r");
+    EXPECT_EQ(b.text(1), "*");
+    EXPECT_EQ(b.text(2), "?DIVISION BY ZERO  ERROR");
+}
+
+}  // namespace
