@@ -237,6 +237,8 @@ TEST(Basic, SmallProgramsRun) {
           "30 PRINT LEFT$(S$(9),5);LEN(S$(0));FRE(0)>55000"},
          {" 40XX 163 -1"}},
         {{"10 GRAPHIC 1"}, {"?NO GRAPHICS AREA  ERROR IN 10"}},
+        {{"10 DEF FNA(X)=X*2+1:DEF FNB(Y)=FNA(Y)*10", "20 X=5:PRINT FNA(3);FNB(2);X", "30 PRINT FNC(1)"},
+         {" 7  50  5", "?UNDEF'D FUNCTION  ERROR IN 30"}},
     };
     for (const Program &p : programs) {
         Basic b;

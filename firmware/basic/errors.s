@@ -12,7 +12,7 @@
         .export error, error_default, errtab, stmt_trap, stmt_resume
         .export outch, crdo, outspc, outqst, intrap
         .import ready_err, linprt, strout, stkreset, goto_linnum, newstt_j
-        .import skipstmt, frmadr, nxtline_tx
+        .import skipstmt, frmadr, nxtline_tx, FNFLG
 
         .segment "CODE"
 
@@ -32,6 +32,8 @@ outqst: lda #'?'
 error:  jmp (IERROR)
 
 error_default:
+        lda #0
+        sta FNFLG
         stx ERRNUM
         lda CURLIN
         sta ERRLIN

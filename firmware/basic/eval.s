@@ -25,7 +25,7 @@
         .import k_pi, k_one, strlit, strcmp, concat, frefac
         .import f_len, f_str, f_val, f_asc, f_chr, f_left, f_right, f_mid
         .import f_instr, f_hex, f_dec, f_err, f_fre, f_tis, f_dss, fpwr
-        .import f_joy, f_rclr, f_rlum, nograph, dsnum
+        .import f_joy, f_rclr, f_rlum, nograph, dsnum, fnname
 
         .segment "CODE"
 
@@ -424,9 +424,92 @@ term_default:
         rts
 @sn:    cmp #TK_FN
         bne @sn2
+        jmp fn_call
+@sn2:   jmp snerr
+
+; FN name(argument): the parameter takes the argument for as long as the
+; function's expression is evaluated, then gets its old value back
+fn_call:
+        jsr CHRGET
+        jsr fnname
+        ldy #1
+        lda #VARPNT
+        jsr FETCH
+        bne :+
         ldx #ER_UF
         jmp error
-@sn2:   jmp snerr
+:       lda VARPNT
+        pha
+        lda VARPNT+1
+        pha
+        jsr CHRGOT
+        cmp #'('
+        beq :+
+        jmp snerr
+:       jsr or_lvl
+        lda #')'
+        jsr chkchr
+        jsr chknum
+        pla
+        sta DEFPNT+1
+        pla
+        sta DEFPNT
+        ldy #0
+        lda #DEFPNT
+        jsr FETCH
+        sta W2
+        iny
+        lda #DEFPNT
+        jsr FETCH
+        sta W3
+        iny
+        lda #DEFPNT
+        jsr FETCH
+        sta INDEX2
+        iny
+        lda #DEFPNT
+        jsr FETCH
+        sta INDEX2+1
+        pha
+        lda INDEX2
+        pha
+        ldy #0
+@sv:    jsr INDIN2
+        pha
+        iny
+        cpy #5
+        bne @sv
+        lda TXTPTR
+        pha
+        lda TXTPTR+1
+        pha
+        ldx INDEX2
+        ldy INDEX2+1
+        jsr movmf
+        lda W2
+        sta TXTPTR
+        lda W3
+        sta TXTPTR+1
+        jsr frmnum
+        pla
+        sta TXTPTR+1
+        pla
+        sta TXTPTR
+        ldx #4
+@pl:    pla
+        sta RESHO,x
+        dex
+        bpl @pl
+        pla
+        sta INDEX2
+        pla
+        sta INDEX2+1
+        ldy #4
+@wr:    lda RESHO,y
+        sta (INDEX2),y
+        dey
+        bpl @wr
+        jmp CHRGOT
 
 ; ( expression ) after a function token
 parchk: jsr CHRGET

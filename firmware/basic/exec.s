@@ -29,7 +29,7 @@
         .import st_cmd, st_list, st_load, st_save, st_verify, st_open
         .import st_close, st_dload, st_dsave, st_dir, st_sound, st_vol
         .import st_color, st_scnclr, st_char, st_key, nograph, st_pudef
-        .import set_tis, st_delete
+        .import set_tis, st_delete, fnname
 
         .segment "CODE"
 
@@ -133,7 +133,7 @@ stmttab:
         .word let_stmt-1, st_goto-1, st_run-1, st_if-1          ; $88
         .word st_restore-1, st_gosub-1, st_return-1, remn-1     ; $8C
         .word st_stop-1, st_on-1, st_wait-1, st_load-1          ; $90
-        .word st_save-1, st_verify-1, snerr_x-1, st_poke-1      ; $94
+        .word st_save-1, st_verify-1, st_def-1, st_poke-1       ; $94
         .word st_printn-1, st_print-1, st_cont-1, st_list-1     ; $98
         .word st_clr-1, st_cmd-1, st_sys-1, st_open-1           ; $9C
         .word st_close-1, st_get-1, st_new-1                    ; $A0
@@ -964,6 +964,51 @@ letstr: lda FACLO
         jmp @store
 
 STRN2   = WORK+58
+
+; ------------------------------------------------------------ DEF FN
+; The FN variable holds the address of the expression text and of the
+; parameter variable.
+st_def: ldx CURLIN+1
+        inx
+        bne :+
+        ldx #ER_ID
+        jmp error
+:       lda #TK_FN
+        jsr chkchr
+        jsr fnname
+        lda VARPNT
+        pha
+        lda VARPNT+1
+        pha
+        lda #'('
+        jsr chkchr
+        jsr ptrget
+        lda VALTYP
+        ora INTFLG
+        beq :+
+        ldx #ER_TM
+        jmp error
+:       lda #')'
+        jsr chkchr
+        lda #TK_EQ
+        jsr chkchr
+        pla
+        sta DEFPNT+1
+        pla
+        sta DEFPNT
+        ldy #0
+        lda TXTPTR
+        sta (DEFPNT),y
+        iny
+        lda TXTPTR+1
+        sta (DEFPNT),y
+        iny
+        lda VARPNT
+        sta (DEFPNT),y
+        iny
+        lda VARPNT+1
+        sta (DEFPNT),y
+        jmp datan
 
 ; ------------------------------------------------------------ DIM
 st_dim: lda #$FF

@@ -180,7 +180,10 @@ st_input:
 @ask:   lda #0
         sta INPFLG
         jsr qline
-        jmp readvars
+        lda BUF
+        bne :+
+        jmp datan               ; just RETURN: the variables keep their values
+:       jmp readvars
 
 ; "? " and a line from the keyboard
 qline:  jsr outqst

@@ -14,7 +14,7 @@
         .export cold, warm
         .import ready, scratch, strout, linprt, error_default, main_default
         .import crunch_default, qplop_default, gone_default, term_default
-        .import esc_none, esc_list, esc_exec, intrap, dsnum
+        .import esc_none, esc_list, esc_exec, intrap, dsnum, FNFLG
 
         .segment "HEADER"
         jmp cold
@@ -58,6 +58,7 @@ cold:   cld
         sta ERRNUM
         sta intrap
         sta dsnum
+        sta FNFLG
         sta CHANNL
         sta SYSA
         sta SYSX

@@ -15,7 +15,7 @@
         .include "basic.inc"
 
         .export ptrget, isletter, memmove, clearvars, memchk, findarr
-        .export umul16
+        .export umul16, FNFLG, fnname
         .import error, frmnum, fac_posint, chkchr, garbage
 
         .segment "CODE"
@@ -205,9 +205,15 @@ ptrget:
         ora #$80
         sta VARNAM+1
         jsr CHRGET
-@arr:   cmp #'('
+@arr:   bit FNFLG
+        bmi @fn
+        cmp #'('
         bne @simple
         jmp array
+@fn:    lda VARNAM              ; FN name: a simple variable of its own type
+        ora #$80
+        sta VARNAM
+        jmp @simple
 @snerr: ldx #ER_SN
         jmp error
 
@@ -301,6 +307,16 @@ ptrget:
         adc #0
         sta VARPNT+1
         jmp CHRGOT
+
+; VARPNT = the FN variable named at TXTPTR
+fnname: lda #$80
+        sta FNFLG
+        jsr ptrget
+        lda #0
+        sta FNFLG
+        jmp CHRGOT
+
+FNFLG   = WORK+76
 
 ; ------------------------------------------------------------ arrays
 SUBS    = WORK                  ; up to 8 subscripts, 16 bytes
