@@ -1,20 +1,29 @@
 # Kesto/4: `make run` and `make test` are the whole set-up on a Debian machine.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PLATFORM   ?= host
+# `make fuzz`: seconds per target, and which targets (default all: prg zip
+# tap settings mapping drive).
+FUZZ_SECONDS ?= 30
+FUZZ_TARGETS ?=
 
 # Everything the build and the tests need, as Debian packages.
 PACKAGES = build-essential cmake pkg-config libgtest-dev libpng-dev zlib1g-dev \
            cc65 libsdl1.2-dev libsdl-image1.2-dev python3
+# Only `make fuzz` needs these (clang's libFuzzer and sanitizer runtimes).
+FUZZ_PACKAGES = clang libclang-rt-14-dev
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build asan test test-plain test-asan run runtime clean
+.PHONY: all deps fuzz-deps build asan test test-plain test-asan fuzz run runtime clean
 
 all: build
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+deps: PACKAGE_SET = $(PACKAGES)
+fuzz-deps: PACKAGE_SET = $(FUZZ_PACKAGES)
+deps fuzz-deps:
+	@missing=""; for p in $(PACKAGE_SET); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -42,9 +51,16 @@ test-asan: asan
 
 test: test-plain test-asan
 
+# Coverage-guided fuzzing of the readers of outside data (fuzz/): a clang
+# build of its own, then every target for FUZZ_SECONDS from seeds it makes.
+fuzz: deps fuzz-deps
+	cmake -S . -B $(FUZZ_BUILD) -DK4_PLATFORM=$(PLATFORM) -DK4_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	bash fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 run: build
 	@if [ -x $(BUILD)/kesto4 ]; then cd $(BUILD)/runtime && exec ../kesto4; \
 	else echo "kesto4 was not built (SDL 1.2 missing?); the headless runner is $(BUILD)/kesto4-run"; exit 1; fi
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -218,12 +218,12 @@ int zip_extract(const char *archive, char *temp_path, u32 offset, const char *ex
     FILE *out = fopen(temp_path, "wb");
     if (!out) return ZIP_ERR_EXTRACT;
     FILE *in = fopen(archive, "rb");
-    if (!in) {
-        fclose(out);
-        return ZIP_ERR_EXTRACT;
-    }
-    int rc = inflate_entry(in, out, offset);
-    fclose(in);
+    int rc = in ? inflate_entry(in, out, offset) : ZIP_ERR_EXTRACT;
+    if (in) fclose(in);
     if (fclose(out) != 0) rc = ZIP_ERR_EXTRACT;
+    // The caller removes the file only after loading it: a failed
+    // extraction would otherwise leave a partial program in the home
+    // directory, under a name that changes with the entry's letter case.
+    if (rc != ZIP_OK) remove(temp_path);
     return rc;
 }

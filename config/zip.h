@@ -35,7 +35,8 @@ struct zip_info_t {
 extern zip_info_t zip_info;
 
 int zip_dir(zip_info_t *request);
-// temp_path must hold at least 256 characters; on 0 it names the file.
+// temp_path must hold at least 256 characters; on 0 it names the file. On
+// an error no file is left behind.
 int zip_extract(const char *archive, char *temp_path, u32 offset, const char *extension);
 
 // Walking the result list: name of entry i and its local header offset.

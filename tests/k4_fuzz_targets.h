@@ -3,20 +3,47 @@
 // program would. They return 0 and check their own invariants (a failed
 // check returns 1); crashes and out-of-bounds access are for the sanitizers
 // to catch. A libFuzzer driver only needs to call one per input with a
-// scratch directory.
+// scratch directory; the drivers in fuzz/ do, and the tests feed them their
+// seeds (k4_fuzz_seeds.h) and random data.
 #pragma once
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config/global.h"
 #include "config/kbd_map.h"
 #include "config/zip.h"
 #include "k4_tempdir.h"
 #include "machine/tedmem.h"
+#include "peripherals/archdep.h"
+#include "peripherals/diskio.h"
 #include "shell/loader.h"
+
+// The names in dir, sorted ("." and ".." left out); empty when it cannot be
+// read.
+inline std::vector<std::string> k4_fuzz_names(const std::string &dir) {
+    std::vector<std::string> v;
+    DIR *d = opendir(dir.c_str());
+    if (!d) return v;
+    while (struct dirent *e = readdir(d))
+        if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) v.push_back(e->d_name);
+    closedir(d);
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// Empties dir (plain files only: a reader that made a directory or anything
+// else there is caught by the callers' checks, not hidden here).
+inline void k4_fuzz_clear(const std::string &dir) {
+    for (const std::string &n : k4_fuzz_names(dir)) remove((dir + "/" + n).c_str());
+}
 
 // A ZIP archive: listed with the program filter, every listed entry
 // extracted, then loaded through the deferred loader's archive road.
@@ -44,9 +71,9 @@ inline int k4_fuzz_zip(const std::string &dir, const uint8_t *data, size_t size)
     }
     int lr = loc_zeft_load_prg(path.c_str(), 1);
     strcpy(ZEFT.zeft_home_dir, ".");
-    // a failed extraction may leave its temporary file behind
-    remove((dir + "/unzip.prg").c_str());
-    remove((dir + "/unzip.PRG").c_str());
+    // extracted files are removed after loading, failed ones at once
+    for (const std::string &n : k4_fuzz_names(dir))
+        if (n.rfind("unzip.", 0) == 0) return 1;
     return (lr == 0 || lr == 1) ? 0 : 1;
 }
 
@@ -59,11 +86,132 @@ inline int k4_fuzz_prg(const std::string &dir, const uint8_t *data, size_t size)
     return rc == 0 ? 0 : 1;
 }
 
-// A settings file and a mapping file with the same bytes.
-inline int k4_fuzz_settings(const std::string &dir, const uint8_t *data, size_t size) {
+// A settings file.
+inline int k4_fuzz_settings_file(const std::string &dir, const uint8_t *data, size_t size) {
     std::string path = dir + "/f.set";
     if (!k4_write_file(path, data, size)) return 1;
-    if (loc_zeft_load_settings(path.c_str()) != 0) return 1;
+    return loc_zeft_load_settings(path.c_str()) == 0 ? 0 : 1;
+}
+
+// A mapping file; loading one always leaves both trigger layers released.
+inline int k4_fuzz_mapping_file(const std::string &dir, const uint8_t *data, size_t size) {
+    std::string path = dir + "/f.kbd";
+    if (!k4_write_file(path, data, size)) return 1;
     if (psp_kbd_load_mapping(path.c_str()) != 0) return 1;
     return (kbd_ltrigger_mapping_active || kbd_rtrigger_mapping_active) ? 1 : 0;
+}
+
+// A settings file and a mapping file with the same bytes.
+inline int k4_fuzz_settings(const std::string &dir, const uint8_t *data, size_t size) {
+    return k4_fuzz_settings_file(dir, data, size) | k4_fuzz_mapping_file(dir, data, size);
+}
+
+// A tape image attached through the program loader and played with the
+// motor on until the tape stops or a cycle budget runs out (a few hundred
+// cycles per image byte covers images of random bytes; a long-wave image
+// simply stops early), then rewound, played a little more and detached.
+// The read position never leaves the image.
+inline int k4_fuzz_tap(const std::string &dir, const uint8_t *data, size_t size) {
+    std::string path = dir + "/f.tap";
+    if (!k4_write_file(path, data, size)) return 1;
+    MEM &m = *ted8360;
+    TAP &tap = m.tap;
+    if (c_zeft_load_prg(path.c_str()) != 0) return 1;
+    if (!tap.tapimage || tap.tapsize != i32(size)) return 1;
+    const i32 top = std::max(tap.tapsize, i32(TAP_HEADER_SIZE));
+    long budget = std::min(4096L + 300L * long(size), 1L << 20);
+    for (int pass = 0; pass < 2; pass++) {
+        m.ram[0x0001] &= u8(~0x08);
+        m.tapeplay = 1;
+        for (long i = 0; i < budget && m.tapeplay; i++) {
+            tap.play_cycle();
+            if (tap.tapepos < 0 || tap.tapepos > top) return 1;
+        }
+        tap.rewind();
+        if (m.tapeplay || tap.tapepos < 0 || tap.tapepos > top) return 1;
+        budget = 5000;
+    }
+    tap.detach_tap();
+    return (tap.tapimage || tap.tapsize) ? 1 : 0;
+}
+
+// The drive's port byte stream. dir gets a drive directory "disk" holding
+// three programs and, beside it, a file the drive must never reach. Every
+// input byte is written to $FEF0, except 0xFF, which takes the next byte as
+// an order: 0 and 1 write 0x00 and 0x40 to the handshake port $FEF2, 2
+// resets the drive, 3 writes the byte after it to another address of the
+// page, anything else writes 0xFF itself to $FEF0. After every write the
+// drive's state must be in range; at the end nothing may have appeared
+// beside the drive directory, and the drive directory holds only programs
+// the drive could load back, with no temporary save left over.
+inline const char *k4_fuzz_outside_name() {
+    return "OUTSIDE.PRG";
+}
+
+inline int k4_fuzz_drive_check_state() {
+    if (IEC_OutputBufferLength < 0 || IEC_OutputBufferLength >= IEC_OUTPUT_SIZE) return 1;
+    if (IEC_OutputBufferPointer < 0 || IEC_OutputBufferPointer > IEC_OUTPUT_SIZE) return 1;
+    if (IEC_InputBufferPointer < 0 || IEC_InputBufferPointer > IEC_INPUT_SIZE) return 1;
+    if (IEC_DriveStatus > 2) return 1;
+    u8 st = ReadParallelIEC(0xFEF1);
+    if (st != IEC_OK && st != IEC_NOT_FOUND && st != IEC_LAST_BYTE) return 1;
+    u8 hs = ReadParallelIEC(0xFEF2);
+    if (hs != 0x00 && hs != 0xFF) return 1;
+    ReadParallelIEC(0xFEF0);
+    return 0;
+}
+
+inline int k4_fuzz_drive(const std::string &dir, const uint8_t *data, size_t size) {
+    const std::string disk = dir + "/disk";
+    const std::string outside = dir + "/" + k4_fuzz_outside_name();
+    static const uint8_t outside_bytes[] = {1, 0x10, 0xAA};
+    mkdir(disk.c_str(), 0755);
+    k4_fuzz_clear(disk);
+    std::vector<uint8_t> game(700);
+    for (size_t i = 0; i < game.size(); i++) game[i] = uint8_t(i * 7 + (i >> 8));
+    static const uint8_t small[] = {1, 0x10, 0x42};
+    if (!k4_write_file(disk + "/GAME.PRG", game.data(), game.size()) ||
+        !k4_write_file(disk + "/a.prg", small, sizeof small) ||
+        !k4_write_file(disk + "/lower.prg", small, 2) ||
+        !k4_write_file(outside, outside_bytes, sizeof outside_bytes))
+        return 1;
+    if (!ad_set_drive_dir(disk.c_str())) return 1;
+    IEC_Reset();
+    for (size_t i = 0; i < size; i++) {
+        uint8_t b = data[i];
+        if (b == 0xFF && i + 1 < size) {
+            uint8_t order = data[++i];
+            if (order == 0)
+                WriteParallelIEC(0xFEF2, 0x00);
+            else if (order == 1)
+                WriteParallelIEC(0xFEF2, 0x40);
+            else if (order == 2)
+                IEC_Reset();
+            else if (order == 3 && i + 2 < size) {
+                WriteParallelIEC(0xFE00u | data[i + 1], data[i + 2]);
+                i += 2;
+            } else
+                WriteParallelIEC(0xFEF0, 0xFF);
+        } else {
+            WriteParallelIEC(0xFEF0, b);
+        }
+        if (k4_fuzz_drive_check_state()) return 1;
+    }
+    IEC_Reset();
+    std::vector<std::string> expected = {k4_fuzz_outside_name(), "disk"};
+    std::vector<std::string> found = k4_fuzz_names(dir);
+    // the caller's own files may lie beside
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [](const std::string &n) { return n.rfind("f.", 0) == 0; }),
+                found.end());
+    if (found != expected) return 1;
+    std::vector<unsigned char> o = k4_read_file(outside);
+    if (o.size() != sizeof outside_bytes || memcmp(o.data(), outside_bytes, o.size())) return 1;
+    for (const std::string &n : k4_fuzz_names(disk)) {
+        struct stat st;
+        if (lstat((disk + "/" + n).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 1;
+        if (st.st_size >= IEC_OUTPUT_SIZE) return 1;
+        if (n.rfind(".kesto4-save", 0) == 0) return 1;
+    }
+    return 0;
 }

@@ -159,12 +159,14 @@ TEST_F(ZipTest, ExtractionFailuresGiveSixteen) {
     z = zip;
     k4_put32(z, off + 18, 0);  // no compressed bytes
     EXPECT_EQ(extract(z, off), ZIP_ERR_EXTRACT);
+    EXPECT_FALSE(k4_exists(dir.file("unzip.prg")));  // no partial program left
     z = zip;
     k4_put32(z, off + 18, 0xFFFFFFFFu);  // more than there is: the stream still ends
     EXPECT_EQ(extract(z, off), ZIP_OK);
 
     char temp[256];
     EXPECT_EQ(zip_extract(dir.file("missing.zip").c_str(), temp, 0, "prg"), ZIP_ERR_EXTRACT);
+    EXPECT_FALSE(k4_exists(dir.file("unzip.prg")));
     EXPECT_EQ(extract(zip, off, "../x"), ZIP_ERR_EXTRACT);
     snprintf(ZEFT.zeft_home_dir, sizeof ZEFT.zeft_home_dir, "%s/nodir", dir.path().c_str());
     EXPECT_EQ(extract(zip, off), ZIP_ERR_EXTRACT);
@@ -196,9 +198,22 @@ TEST_F(ZipTest, InflatedSizeLimit) {
         if (c.rc == ZIP_OK) {
             EXPECT_EQ(k4_read_file(dir.file("unzip.prg")), data) << c.size;
         } else {
-            EXPECT_LE(k4_read_file(dir.file("unzip.prg")).size(), size_t(ZIP_ENTRY_MAX)) << c.size;
+            EXPECT_FALSE(k4_exists(dir.file("unzip.prg"))) << c.size;
         }
     }
+}
+
+// Found by the archive fuzzer: the archive load takes the extension from
+// the entry's name, so an entry "a.pRg" whose data does not inflate left
+// HOME/unzip.pRg behind, which nothing ever removed.
+TEST_F(ZipTest, FailedArchiveLoadLeavesNoFile) {
+    k4_bytes damaged = k4_build_zip({{"a.pRg", k4_program(0x1001, 400), 8, 6}});
+    damaged[30 + 5] ^= 0xFF;  // into the deflated data behind the local header and name
+    damaged[30 + 6] ^= 0xFF;
+    std::string p = dir.file("f.zip");
+    ASSERT_TRUE(k4_write_file(p, damaged));
+    EXPECT_EQ(loc_zeft_load_prg(p.c_str(), 1), 1);
+    EXPECT_FALSE(k4_exists(dir.file("unzip.pRg")));
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+// The fuzz seeds through their entry points: every seed passes, and the
+// seeds reach what they were built to reach (a save through the drive ends
+// as a program on its disk), so the corpus the fuzzers start from stays
+// meaningful as the readers change.
+#include <gtest/gtest.h>
+
+#include "k4_fuzz_seeds.h"
+#include "k4_fuzz_targets.h"
+#include "machine/cpu.h"
+
+namespace {
+
+typedef int (*k4_entry)(const std::string &, const uint8_t *, size_t);
+
+void run_seeds(const std::vector<K4FuzzSeed> &seeds, k4_entry entry) {
+    K4TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_FALSE(seeds.empty());
+    for (const K4FuzzSeed &s : seeds)
+        EXPECT_EQ(entry(dir.path(), s.bytes.data(), s.bytes.size()), 0) << s.name;
+}
+
+TEST(FuzzSeeds, EveryReaderTakesItsSeeds) {
+    // a program loaded over $FE00-$FEFF talks to the drive
+    K4TempDir drive;
+    ASSERT_TRUE(drive.ok() && ad_set_drive_dir(drive.path().c_str()));
+    run_seeds(k4_seeds_prg(), k4_fuzz_prg);
+    run_seeds(k4_seeds_zip(), k4_fuzz_zip);
+    run_seeds(k4_seeds_tap(), k4_fuzz_tap);
+    run_seeds(k4_seeds_settings(), k4_fuzz_settings_file);
+    run_seeds(k4_seeds_mapping(), k4_fuzz_mapping_file);
+    run_seeds(k4_seeds_drive(), k4_fuzz_drive);
+    ad_set_drive_dir(nullptr);
+    zeft_default_settings();
+    psp_kbd_reset_mapping();
+    c_zeft_reset();
+}
+
+TEST(FuzzSeeds, TheSettingsSeedsAreTheProgramsOwnFiles) {
+    for (const K4FuzzSeed &s : k4_seeds_settings()) EXPECT_FALSE(s.bytes.empty()) << s.name;
+    for (const K4FuzzSeed &s : k4_seeds_mapping()) EXPECT_FALSE(s.bytes.empty()) << s.name;
+    std::vector<uint8_t> saved = k4_seeds_mapping()[0].bytes;
+    std::string mapping(saved.begin(), saved.end());
+    EXPECT_NE(mapping.find("R_JOY_LEFT="), std::string::npos);
+}
+
+TEST(FuzzSeeds, TheDriveSaveSeedSavesAndTheTapeSeedsPlayToTheEnd) {
+    K4TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    for (const K4FuzzSeed &s : k4_seeds_drive()) {
+        if (s.name != "save") continue;
+        ASSERT_EQ(k4_fuzz_drive(dir.path(), s.bytes.data(), s.bytes.size()), 0);
+        std::vector<unsigned char> saved = k4_read_file(dir.file("disk/NEW.PRG"));
+        std::vector<unsigned char> want = k4_program(0x1001, 40);
+        want.push_back(0xFF);
+        EXPECT_EQ(saved, want);
+    }
+    ad_set_drive_dir(nullptr);
+    // the whole image is read within the entry point's cycle budget
+    for (const K4FuzzSeed &s : k4_seeds_tap()) {
+        std::string path = dir.file("t.tap");
+        ASSERT_TRUE(k4_write_file(path, s.bytes));
+        ASSERT_EQ(c_zeft_load_prg(path.c_str()), 0);
+        TAP &tap = ted8360->tap;
+        ted8360->ram[1] &= u8(~0x08);
+        ted8360->tapeplay = 1;
+        long budget = std::min(4096L + 300L * long(s.bytes.size()), 1L << 20);
+        for (long i = 0; i < budget && ted8360->tapeplay; i++) tap.play_cycle();
+        EXPECT_EQ(ted8360->tapeplay, 0) << s.name;
+        tap.detach_tap();
+    }
+}
+
+}  // namespace
