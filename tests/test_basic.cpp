@@ -343,3 +343,28 @@ TEST(Basic, ErrorVectorIsUsed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Basic, ScreenAndSoundStatements) {
+    Basic b;
+    b.type("\x93" "COLOR 4,3,5:COLOR 0,1:?RCLR(4);RLUM(4)\r");
+    EXPECT_EQ(b.m->ram[0xFF19], 0x52);  // red, luminance 5
+    EXPECT_EQ(b.m->ram[0xFF15], 0x00);  // black
+    EXPECT_EQ(b.text(1), " 3  5");
+    b.type("\x93" "COLOR 1,7,3:CHAR 1,10,5,\"HI\"\r");
+    EXPECT_EQ(b.m->ram[0x053B], 0x36);  // text colour: blue, luminance 3
+    EXPECT_EQ(b.text(5), "          HI");
+    EXPECT_EQ(b.m->ram[0x0800 + 5 * 40 + 10], 0x36);
+    b.type("VOL 8:SOUND 1,600,20\r", 2);
+    EXPECT_EQ(b.m->ram[0xFF11] & 0x1F, 0x18);  // voice 1 on, volume 8
+    EXPECT_EQ(b.m->ram[0xFF0E], 600 & 0xFF);
+    EXPECT_EQ(b.m->ram[0xFF12] & 3, 600 >> 8);
+    b.frames(30);  // the KERNAL counts the duration down and stops it
+    EXPECT_EQ(b.m->ram[0xFF11] & 0x10, 0);
+    b.type("SCNCLR\r");
+    EXPECT_EQ(b.text(0), "");
+    EXPECT_EQ(b.text(1), "READY.");
+}
+
+}  // namespace
