@@ -157,21 +157,23 @@ doload: jsr msgmode
         jmp strout
 @r:     rts
 @loaded:
+        ldx CURLIN+1
+        inx
+        bne @prog
         lda T1
         sta VARTAB
         lda T2
         sta VARTAB+1
         jsr linkprg
-        ldx CURLIN+1
-        inx
-        bne @prog
         jsr clearvars
         jsr stkreset
         jsr restore_start
         lda #0
         sta OLDTXT+1
         jmp ready
-@prog:  ; chained load: start again from the top, variables kept
+@prog:  ; chained load: start again from the top with the variables where
+        ; they are (a longer program runs into them, as on the original)
+        jsr linkprg
         lda #TEMPST
         sta TEMPPT
         jsr restore_start
