@@ -249,10 +249,16 @@ st_open:
         ldx FDEV
         ldy FSA
         jsr SETLFS
-        jsr OPEN
+        jsr open0
         bcc :+
         jmp dioerr
 :       rts
+
+; OPEN with ST cleared first: the end-of-file bit of an earlier file must
+; not stop the first read of this one
+open0:  lda #0
+        sta STATUS
+        jmp OPEN
 
 st_close:
         jsr getbyt
@@ -320,7 +326,7 @@ st_dir: lda #8
         ldx FDEV
         ldy #0
         jsr SETLFS
-        jsr OPEN
+        jsr open0
         bcc :+
         jmp dioerr
 :       ldx #DIRLF

@@ -49,6 +49,10 @@ has "SAVED 42"
 "$K4RUN" --drive-dir "$work/disk" --frames 300 --type 'LOAD"NOPE"\n' --text > out.txt || fail "run failed"
 has "?FILE NOT FOUND  ERROR"
 
+# DIRECTORY twice: the second listing must not stop at the first one's end
+"$K4RUN" --drive-dir "$work/disk" --frames 400 --type 'DIRECTORY\nDIRECTORY,U8\n' --text > out.txt || fail "run failed"
+[ "$(grep -c '"KEEP" *PRG' out.txt)" = 2 ] || fail "DIRECTORY does not list KEEP twice"
+
 # --- DLOAD"* from the disk-image autostart -----------------------------------
 mkdir boot
 cp prog.prg boot/FIRST.PRG
