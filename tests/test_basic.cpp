@@ -368,3 +368,20 @@ TEST(Basic, ScreenAndSoundStatements) {
 }
 
 }  // namespace
+
+namespace {
+
+// AUTO types the next line number after each line entered; a line left
+// empty stops it. HELP lists the line of the last error.
+TEST(Basic, AutoNumbersAndHelp) {
+    Basic b;
+    b.type("AUTO 10\r100 PRINT \"A\"\r", 10);
+    b.type("PRINT 1/0\r", 10);
+    b.type("\r", 10);  // "120 " and RETURN: nothing entered, numbering pauses
+    b.type("AUTO\r\x93RUN\r", 30);
+    EXPECT_EQ(b.after("RUN"), (std::vector<std::string>{"A", "?DIVISION BY ZERO  ERROR IN 110"}));
+    b.type("\x93HELP\r", 20);
+    EXPECT_EQ(b.after("HELP"), (std::vector<std::string>{"", "110 PRINT 1/0"}));
+}
+
+}  // namespace

@@ -29,7 +29,7 @@
         .import st_cmd, st_list, st_load, st_save, st_verify, st_open
         .import st_close, st_dload, st_dsave, st_dir, st_sound, st_vol
         .import st_color, st_scnclr, st_char, st_key, nograph, st_pudef
-        .import set_tis, st_delete, fnname
+        .import set_tis, st_delete, fnname, st_help
 
         .segment "CODE"
 
@@ -145,7 +145,7 @@ stmttab:
         .word snerr_x-1                                         ; $CC-$D4
         .endrepeat
         .word remn-1, st_resume-1, st_trap-1, st_tron-1         ; $D5
-        .word st_troff-1, st_sound-1, st_vol-1, snerr_x-1       ; $D9
+        .word st_troff-1, st_sound-1, st_vol-1, st_auto-1       ; $D9
         .word st_pudef-1, nograph-1, nograph-1, st_char-1       ; $DD
         .word nograph-1, nograph-1, nograph-1, nograph-1        ; $E1
         .word nograph-1, nograph-1, st_color-1, st_scnclr-1     ; $E5
@@ -359,7 +359,15 @@ st_tron:
 st_troff:
         lda #0
         sta TRCFLG
-st_help:
+        rts
+
+; AUTO [step]: number each new line entered, 0 or nothing switches it off
+st_auto:
+        jsr linget
+        lda LINNUM
+        sta AUTINC
+        lda LINNUM+1
+        sta AUTINC+1
         rts
 
 ; ------------------------------------------------------------ GOTO GOSUB

@@ -7,7 +7,7 @@
 
         .include "basic.inc"
 
-        .export st_list, qplop_default, esc_list, putkw, st_delete
+        .export st_list, qplop_default, esc_list, putkw, st_delete, st_help
         .import error, linget, fndlin, linprt, outch, crdo, outspc, ready
         .import kwtab, memmove, linkprg, runclr, main_loop
 
@@ -60,6 +60,18 @@ getrange:
         pla
         sta LINNUM
 @go:    rts
+
+; HELP: list the line of the last error
+st_help:
+        lda ERRLIN
+        sta LINNUM
+        sta LSTEND
+        lda ERRLIN+1
+        sta LINNUM+1
+        sta LSTEND+1
+        cmp #$FF
+        bne list_go
+        rts
 
 list_go:
         jsr fndlin

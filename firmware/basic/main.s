@@ -13,6 +13,7 @@
         .export fndlnc, linkprg, linget, runclr, restore_start, inline
         .export main_loop
         .import strout, memmove, clearvars, crunch, exec_direct, error
+        .import givuyf, fout
 
         .segment "CODE"
 
@@ -174,11 +175,40 @@ numline:
         cpx COUNT
         bcc @cp
         beq @cp
+        jsr autonum
 @fin:   jsr linkprg
         jsr runclr
         lda #0
         sta OLDTXT+1
         jmp main_loop
+
+; AUTO: the next line number and a space go into the keyboard queue
+autonum:
+        lda AUTINC
+        ora AUTINC+1
+        beq @r
+        clc
+        lda LINNUM
+        adc AUTINC
+        tay
+        lda LINNUM+1
+        adc AUTINC+1
+        bcs @r
+        cmp #>64000
+        bcs @r
+        jsr givuyf
+        jsr fout
+        ldx #0
+@c:     lda FBUFFR+1,x
+        beq @e
+        sta KEYD,x
+        inx
+        bne @c
+@e:     lda #' '
+        sta KEYD,x
+        inx
+        stx NDX
+@r:     rts
 
 ; ------------------------------------------------------------ helpers
 ; find line LINNUM: C = 1 and LOWTR = the line, or C = 0 and LOWTR = the

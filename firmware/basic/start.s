@@ -59,6 +59,8 @@ cold:   cld
         sta intrap
         sta dsnum
         sta FNFLG
+        sta AUTINC
+        sta AUTINC+1
         sta CHANNL
         sta SYSA
         sta SYSX
