@@ -40,7 +40,7 @@ void CPU::reset() {
     mem->rammode = 1;
     for (u32 a = 0; a < 0x10000; a++) mem->ram[a] = ((a >> 7) ^ (a >> 1)) & 1 ? 0x00 : 0xFF;
     mem->rammode = 0;
-    mem->wrt(0xFDD0, 0);
+    mem->wrt(0xFDD0, 0);  // also brings MEM's read map up to date
     pc = mem->read(0xFFFC) | (u32(mem->read(0xFFFD)) << 8);
     cycle = 1;
 }

@@ -96,6 +96,7 @@ MEM::MEM() {
     colorbank = ram;
     grbank = ram;
     grram = ram;
+    refresh_readmap();
 
     tap.mem = this;
 }
@@ -133,6 +134,21 @@ void MEM::loadroms() {
     tap.rewind();
 }
 
+void MEM::refresh_readmap() {
+    for (u32 p = 0x00; p < 0x80; p++) readmap[p] = ram + (p << 8);
+    for (u32 p = 0x80; p < 0xFC; p++) {
+        if (rammode)
+            readmap[p] = ram + (p << 8);
+        else
+            readmap[p] = p < 0xC0 ? curlorom + ((p - 0x80) << 8) : curhirom + ((p & 0x3F) << 8);
+    }
+    // $FC00-$FCFF is always bank 0 of the high ROM, whichever bank is selected
+    readmap[0xFC] = rammode ? ram + 0xFC00 : romhi[0] + 0x3C00;
+    readmap[0xFD] = ram + 0xFD00;
+    readmap[0xFE] = nullptr;
+    readmap[0xFF] = nullptr;
+}
+
 u8 MEM::read_high(u32 addr) {
     if (addr < 0xFC00) {
         if (rammode) return ram[addr];
@@ -155,6 +171,7 @@ void MEM::wrt_io(u32 addr, u8 value) {
     if ((addr & 0xFFF0) == 0xFDD0) {
         curlorom = romlo[addr & 3];
         curhirom = romhi[(addr >> 2) & 3];
+        refresh_readmap();
         return;
     }
     if ((addr & 0xFF00) == 0xFE00) {
@@ -382,10 +399,12 @@ void MEM::ted_write(u32 addr, u8 v) {
     case 0x3E:
         rammode = 0;
         ram[0xFF13] |= 1;
+        refresh_readmap();
         break;
     case 0x3F:
         rammode = 1;
         ram[0xFF13] &= 0xFE;
+        refresh_readmap();
         break;
     default:  // $FF08, $FF1A, $FF1B, $FF1E, $FF20-$FF3D: mirror only
         ram[addr] = v;
