@@ -109,6 +109,13 @@ public:
         if (page) return page[addr & 0xFF];
         return read_high(addr & 0xFFFF);
     }
+    // The three bytes from addr when they read from one mapped page, so an
+    // instruction fetch takes one lookup instead of three; otherwise null.
+    const u8 *read_run3(u32 addr) const {
+        const u8 *page = readmap[(addr >> 8) & 0xFF];
+        const u32 o = addr & 0xFF;
+        return page && o < 0xFE ? page + o : nullptr;
+    }
     void wrt(u32 addr, u8 value) {
         addr &= 0xFFFF;
         if (addr < 0xFD00) {
