@@ -135,18 +135,15 @@ void MEM::loadroms() {
 }
 
 void MEM::refresh_readmap() {
-    for (u32 p = 0x00; p < 0x80; p++) readmap[p] = ram + (p << 8);
-    for (u32 p = 0x80; p < 0xFC; p++) {
-        if (rammode)
-            readmap[p] = ram + (p << 8);
-        else
-            readmap[p] = p < 0xC0 ? curlorom + ((p - 0x80) << 8) : curhirom + ((p & 0x3F) << 8);
-    }
+    for (u32 p = 0x00; p < 0xFE; p++) ramside[p] = ram + (p << 8);
+    for (u32 p = 0x00; p < 0x80; p++) romside[p] = ram + (p << 8);
+    for (u32 p = 0x80; p < 0xC0; p++) romside[p] = curlorom + ((p - 0x80) << 8);
+    for (u32 p = 0xC0; p < 0xFC; p++) romside[p] = curhirom + ((p & 0x3F) << 8);
     // $FC00-$FCFF is always bank 0 of the high ROM, whichever bank is selected
-    readmap[0xFC] = rammode ? ram + 0xFC00 : romhi[0] + 0x3C00;
-    readmap[0xFD] = ram + 0xFD00;
-    readmap[0xFE] = nullptr;
-    readmap[0xFF] = nullptr;
+    romside[0xFC] = romhi[0] + 0x3C00;
+    romside[0xFD] = ram + 0xFD00;
+    romside[0xFE] = romside[0xFF] = ramside[0xFE] = ramside[0xFF] = nullptr;
+    readmap = rammode ? ramside : romside;
 }
 
 u8 MEM::read_high(u32 addr) {
@@ -399,12 +396,12 @@ void MEM::ted_write(u32 addr, u8 v) {
     case 0x3E:
         rammode = 0;
         ram[0xFF13] |= 1;
-        refresh_readmap();
+        readmap = romside;  // both sides are current; see refresh_readmap
         break;
     case 0x3F:
         rammode = 1;
         ram[0xFF13] &= 0xFE;
-        refresh_readmap();
+        readmap = ramside;
         break;
     default:  // $FF08, $FF1A, $FF1B, $FF1E, $FF20-$FF3D: mirror only
         ram[addr] = v;

@@ -91,12 +91,17 @@ public:
     u8 pixmask[457], mcmask[457], mcshift[457];
     i32 colidx[457];
     i32 crsrcol[1024], crsrrow[1024];
-    // The bytes each 256-byte page reads from under the current rammode and
-    // ROM banks, or null for the pages that need decoding ($FE00-$FFFF: the
-    // drive port, the TED registers and the vectors' page). Derived from
-    // rammode, curlorom and curhirom by refresh_readmap(); whatever changes
-    // one of them must call it before the next read.
-    const u8 *readmap[256];
+    // The bytes each 256-byte page reads from, or null for the pages that
+    // need decoding ($FE00-$FFFF: the drive port, the TED registers and the
+    // vectors' page): one table for ROM mode under the current banks, one for
+    // RAM mode, and readmap pointing at the one rammode selects. Firmware
+    // that reaches RAM under the ROM flips $FF3F/$FF3E round every such byte,
+    // so a flip only moves the pointer; a bank select rebuilds romside.
+    // Derived from rammode, curlorom and curhirom by refresh_readmap();
+    // whatever changes one of them must call it before the next read.
+    const u8 *romside[256];
+    const u8 *ramside[256];
+    const u8 *const *readmap;
 
     MEM();
 
