@@ -12,6 +12,7 @@ namespace {
 
 struct MemBus {
     static K4_ALWAYS_INLINE u8 read(MEM *m, u32 addr) { return m->read(addr); }
+    static K4_ALWAYS_INLINE const u8 *fetch3(MEM *m, u32 addr) { return m->read_run3(addr); }
     static K4_ALWAYS_INLINE void wrt(MEM *m, u32 addr, u8 value) { m->wrt(addr, value); }
     static K4_ALWAYS_INLINE void push(MEM *m, u32 addr, u8 value) { m->ram[addr] = value; }
     static K4_ALWAYS_INLINE u8 pull(MEM *m, u32 addr) { return m->ram[addr]; }
@@ -40,7 +41,7 @@ void CPU::reset() {
     mem->rammode = 1;
     for (u32 a = 0; a < 0x10000; a++) mem->ram[a] = ((a >> 7) ^ (a >> 1)) & 1 ? 0x00 : 0xFF;
     mem->rammode = 0;
-    mem->wrt(0xFDD0, 0);
+    mem->wrt(0xFDD0, 0);  // also brings MEM's read map up to date
     pc = mem->read(0xFFFC) | (u32(mem->read(0xFFFD)) << 8);
     cycle = 1;
 }

@@ -45,7 +45,7 @@ public:
     void ADC(unsigned char value);
     void SBC(unsigned char value);
 
-    // One cycle over the bus policy Bus (static read, wrt, push, pull); the
+    // One cycle over the bus policy Bus (static read, fetch3, wrt, push, pull); the
     // body is generated. process() is tick over the plain memory map.
     template <class Bus>
     void tick();

@@ -98,23 +98,26 @@ inline void border_run(MEM &m, Proc &proc, Run &r, u32 stop) {
 template <class P, bool Count, bool Scrolled, class Proc>
 inline void window_loop(MEM &m, Proc &proc, const P &p, Run &r, u32 stop) {
     const char *const table = r.table;
-    u32 bx = r.bx;
+    const u32 bx0 = r.bx;
+    u32 bx = bx0;
     u8 *sp = r.sp;
-    i32 gx = x;
-    const u32 a = u32(gx - offset) & 7;
+    const u32 a = u32(x - offset) & 7;
+    // The column advances by one per group with the pixel position x, so it
+    // is counted along instead of looked up, and x is worked out at the end:
+    // fewer values live across the processor's cycle.
+    i32 c = m.colidx[x];
     do {
         if (Count) count_timers(m);
-        const i32 c = m.colidx[gx];
         u64 px = p.cell(m, c);
         if (Scrolled) px = (px >> (8 * a)) | (p.cell(m, c + 1) << (64 - 8 * a));
         memcpy(sp, &px, 8);
         sp += 8;
         bx += 8;
-        gx += 8;
+        c++;
         m.beamx = bx;
         slot(table, bx, proc);
     } while (bx < stop && !m.rasterdirty);
-    x = gx;
+    x += i32(bx - bx0);
     r.bx = bx;
     r.sp = sp;
 }

@@ -96,6 +96,7 @@ MEM::MEM() {
     colorbank = ram;
     grbank = ram;
     grram = ram;
+    refresh_readmap();
 
     tap.mem = this;
 }
@@ -133,6 +134,18 @@ void MEM::loadroms() {
     tap.rewind();
 }
 
+void MEM::refresh_readmap() {
+    for (u32 p = 0x00; p < 0xFE; p++) ramside[p] = ram + (p << 8);
+    for (u32 p = 0x00; p < 0x80; p++) romside[p] = ram + (p << 8);
+    for (u32 p = 0x80; p < 0xC0; p++) romside[p] = curlorom + ((p - 0x80) << 8);
+    for (u32 p = 0xC0; p < 0xFC; p++) romside[p] = curhirom + ((p & 0x3F) << 8);
+    // $FC00-$FCFF is always bank 0 of the high ROM, whichever bank is selected
+    romside[0xFC] = romhi[0] + 0x3C00;
+    romside[0xFD] = ram + 0xFD00;
+    romside[0xFE] = romside[0xFF] = ramside[0xFE] = ramside[0xFF] = nullptr;
+    readmap = rammode ? ramside : romside;
+}
+
 u8 MEM::read_high(u32 addr) {
     if (addr < 0xFC00) {
         if (rammode) return ram[addr];
@@ -155,6 +168,7 @@ void MEM::wrt_io(u32 addr, u8 value) {
     if ((addr & 0xFFF0) == 0xFDD0) {
         curlorom = romlo[addr & 3];
         curhirom = romhi[(addr >> 2) & 3];
+        refresh_readmap();
         return;
     }
     if ((addr & 0xFF00) == 0xFE00) {
@@ -382,10 +396,12 @@ void MEM::ted_write(u32 addr, u8 v) {
     case 0x3E:
         rammode = 0;
         ram[0xFF13] |= 1;
+        readmap = romside;  // both sides are current; see refresh_readmap
         break;
     case 0x3F:
         rammode = 1;
         ram[0xFF13] &= 0xFE;
+        readmap = ramside;
         break;
     default:  // $FF08, $FF1A, $FF1B, $FF1E, $FF20-$FF3D: mirror only
         ram[addr] = v;

@@ -4,8 +4,9 @@
 // register file with the side effects of each write, and the working state
 // and lookup tables of the raster engine (ted_raster.cpp) and the display
 // renderers (ted_render.cpp). The processor reaches memory through read()
-// and wrt(); the common RAM cases are inline so that the per-cycle path
-// costs one compare, the I/O and ROM decoding lives in tedmem.cpp.
+// and wrt(), inline: a read looks its page up in readmap (RAM and ROM pages
+// alike), a write below $FD00 goes straight to RAM; only the I/O pages are
+// decoded, out of line in tedmem.cpp.
 #pragma once
 
 #include "machine/keyboard.h"
@@ -90,15 +91,35 @@ public:
     u8 pixmask[457], mcmask[457], mcshift[457];
     i32 colidx[457];
     i32 crsrcol[1024], crsrrow[1024];
+    // The bytes each 256-byte page reads from, or null for the pages that
+    // need decoding ($FE00-$FFFF: the drive port, the TED registers and the
+    // vectors' page): one table for ROM mode under the current banks, one for
+    // RAM mode, and readmap pointing at the one rammode selects. Firmware
+    // that reaches RAM under the ROM flips $FF3F/$FF3E round every such byte,
+    // so a flip only moves the pointer; a bank select rebuilds romside.
+    // Derived from rammode, curlorom and curhirom by refresh_readmap();
+    // whatever changes one of them must call it before the next read.
+    const u8 *romside[256];
+    const u8 *ramside[256];
+    const u8 *const *readmap;
 
     MEM();
 
     // The processor's bus. Addresses wrap modulo $10000 so that a caller
     // running past $FFFF (a program file loaded near the top) stays in RAM.
+    // Most reads of a program running from ROM are instruction fetches from
+    // ROM, so ROM pages take the same single lookup as RAM pages.
     u8 read(u32 addr) {
-        addr &= 0xFFFF;
-        if (addr < 0x8000) return ram[addr];
-        return read_high(addr);
+        const u8 *page = readmap[(addr >> 8) & 0xFF];
+        if (page) return page[addr & 0xFF];
+        return read_high(addr & 0xFFFF);
+    }
+    // The three bytes from addr when they read from one mapped page, so an
+    // instruction fetch takes one lookup instead of three; otherwise null.
+    const u8 *read_run3(u32 addr) const {
+        const u8 *page = readmap[(addr >> 8) & 0xFF];
+        const u32 o = addr & 0xFF;
+        return page && o < 0xFE ? page + o : nullptr;
     }
     void wrt(u32 addr, u8 value) {
         addr &= 0xFFFF;
@@ -108,6 +129,9 @@ public:
         }
         wrt_io(addr, value);
     }
+
+    // Rebuilds readmap from rammode, curlorom and curhirom.
+    void refresh_readmap();
 
     void loadroms();
     void loadloromfromfile(int bank, const char *name);
@@ -126,7 +150,8 @@ public:
     void mcec();
     void illegalbank();
 
-    // Out-of-line halves of the bus: $8000-$FFFF reads, $FD00-$FFFF writes.
+    // Out-of-line halves of the bus: reads of the decoded pages (correct for
+    // any address from $8000 up: the full decoding rules), $FD00-$FFFF writes.
     u8 read_high(u32 addr);
     void wrt_io(u32 addr, u8 value);
     u8 ted_read(u32 addr);

@@ -392,3 +392,40 @@ TEST(CpuReset, RegistersRamPatternAndRom) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plain bus hands the fetch its three bytes from one page lookup where
+// it can; at every address, in ROM and RAM mode, the fetch must still see
+// what three separate reads see: across page ends, from ROM into the
+// $FC00 page, into the drive port and TED registers, and round $FFFF.
+TEST(CpuFetch, FetchSeesTheBytesOfThreeReadsEverywhere) {
+    Machine mc;
+    MEM &m = *mc.mem;
+    CPU &cpu = *mc.cpu;
+    for (int b = 0; b < 4; b++)
+        for (u32 i = 0; i < u32(ROMBANK); i++) {
+            m.romlo[b][i] = u8(i * 3 + (i >> 8) + b);
+            m.romhi[b][i] = u8(i * 11 + (i >> 8) + b + 0x40);
+        }
+    for (u32 a = 0; a < 0x10000; a++)
+        if (a < 0xFF00 || a >= 0xFF40) m.ram[a] = u8(a ^ (a >> 8) ^ 0xA5);
+    m.wrt(0xFDD6, 0);
+    for (u32 mode : {0xFF3Eu, 0xFF3Fu}) {
+        m.wrt(mode, 0);
+        int bad = 0;
+        for (u32 a = 0; a < 0x10000; a++) {
+            cpu.opcode = 0;
+            cpu.cycle = 1;
+            cpu.irqpending = 0;
+            cpu.pc = a;
+            cpu.process();
+            const u8 op = m.read(a), lo = m.read(a + 1), hi = m.read(a + 2);
+            bad += cpu.opcode != op || cpu.oplo != lo || cpu.ea != (lo | u32(hi) << 8);
+            bad += cpu.pc != ((a + 1) & 0xFFFF);
+        }
+        EXPECT_EQ(bad, 0) << std::hex << mode;
+    }
+}
+
+}  // namespace

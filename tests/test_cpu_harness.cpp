@@ -65,6 +65,7 @@ Machine::Machine() : mem(std::make_unique<MEM>()) {
     mem->cpu = cpu.get();
     mem->ram[0xFF09] = 0;
     mem->rammode = 1;
+    mem->refresh_readmap();
     TraceBus::log.clear();
 }
 

@@ -31,6 +31,8 @@ struct TraceBus {
         log.push_back({now, 'R', a & 0xFFFF, v});
         return v;
     }
+    // no short cut: the fetch's three reads are logged one by one
+    static const u8 *fetch3(MEM *, u32) { return nullptr; }
     static void wrt(MEM *m, u32 a, u8 v) {
         log.push_back({now, 'W', a & 0xFFFF, v});
         m->wrt(a, v);

@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "machine/cpu.h"
 #include "machine/tedmem.h"
 
 namespace {
@@ -85,6 +86,63 @@ TEST(MemMap, BankSelectAndFC00Page) {
     m->ram[0xFDD3] = 0x42;
     m->wrt(0xFDD3, 0x99);
     EXPECT_EQ(m->ram[0xFDD3], 0x42);
+}
+
+// Reads go through a per-page map that is rebuilt only when rammode or the
+// banks change; every way of changing them must leave it agreeing with the
+// decoding rules at every address. The I/O pages $FE00-$FF3F are the
+// decoder's and are checked apart (they must not be short-cut to RAM).
+u8 decoded(const MEM &m, u32 a, int lo, int hi) {
+    if (a < 0x8000 || (a >= 0xFD00 && a < 0xFE00) || m.rammode) return m.ram[a];
+    if (a < 0xC000) return m.romlo[lo][a - 0x8000];
+    if (a >= 0xFC00 && a < 0xFD00) return m.romhi[0][a & 0x3FFF];
+    return m.romhi[hi][a & 0x3FFF];
+}
+
+int map_mismatches(MEM &m, int lo, int hi) {
+    int bad = 0;
+    for (u32 a = 0; a < 0x10000; a++) {
+        if (a >= 0xFE00 && a < 0xFF40) continue;
+        bad += m.read(a) != decoded(m, a, lo, hi);
+    }
+    m.beamy = 0x123;
+    m.ram[0xFF1D] = 0x00;
+    m.ram[0xFE00] = 0x33;
+    bad += m.read(0xFF1D) != 0x23;
+    bad += m.read(0xFE00) != 0x00;
+    return bad;
+}
+
+TEST(MemMap, ReadMapFollowsModeBanksAndReset) {
+    auto m = fresh();
+    // every byte different between banks, RAM and neighbouring pages
+    for (int b = 0; b < 4; b++)
+        for (u32 i = 0; i < u32(ROMBANK); i++) {
+            m->romlo[b][i] = u8(i * 7 + (i >> 8) + b * 0x40 + 1);
+            m->romhi[b][i] = u8(i * 5 + (i >> 8) + b * 0x40 + 0x80);
+        }
+    for (u32 a = 0; a < 0x10000; a++) m->ram[a] = u8(a ^ (a >> 8) ^ 0x5A);
+    EXPECT_EQ(map_mismatches(*m, 0, 0), 0) << "constructor";
+    for (int sel = 0; sel < 16; sel++) {
+        for (int mode = 0; mode < 2; mode++) {
+            m->wrt(mode ? 0xFF3F : 0xFF3E, 0);
+            m->wrt(0xFDD0 + sel, 0);  // bank select while in this mode
+            EXPECT_EQ(map_mismatches(*m, sel & 3, sel >> 2), 0) << "select " << sel << " mode " << mode;
+            m->wrt(mode ? 0xFF3E : 0xFF3F, 0);  // then the other mode
+            EXPECT_EQ(map_mismatches(*m, sel & 3, sel >> 2), 0) << "select " << sel << " toggled";
+        }
+    }
+    // The reset turns RAM mode on while it fills RAM and ends on ROM banks 0
+    // (it also reloads bank 0 of each ROM, so the reference reads the arrays).
+    m->wrt(0xFDDF, 0);
+    m->wrt(0xFF3F, 0);
+    CPU cpu(m.get());
+    EXPECT_EQ(map_mismatches(*m, 0, 0), 0) << "reset";
+    // code that sets the fields directly refreshes the map itself
+    m->rammode = 1;
+    m->curlorom = m->romlo[2];
+    m->refresh_readmap();
+    EXPECT_EQ(map_mismatches(*m, 2, 0), 0) << "direct";
 }
 
 TEST(MemMap, IoPagesAndDrivePort) {
