@@ -36,6 +36,41 @@ u32 nextclock = 1;
 // go of the same key whatever the modifiers are by then.
 int held_key[SDLK_LAST];
 
+// The firmware scans the keyboard once a frame, so a key let go in the same
+// frame it went down would never be seen: every key is held for at least
+// this many polls, and an early release waits in a small queue.
+constexpr u32 MIN_HOLD_POLLS = 3;
+u32 poll_count;
+u32 pressed_at[SDLK_LAST];
+struct PendingRelease {
+    int id;
+    u32 due;
+};
+PendingRelease pending[32];
+int pending_count;
+
+void release_due_keys() {
+    int kept = 0;
+    for (int i = 0; i < pending_count; i++) {
+        if (i32(poll_count - pending[i].due) >= 0)
+            zeft_key_event(pending[i].id, 0);
+        else
+            pending[kept++] = pending[i];
+    }
+    pending_count = kept;
+}
+
+void release_key(SDLKey sym) {
+    int id = held_key[sym] - 1;
+    held_key[sym] = 0;
+    u32 due = pressed_at[sym] + MIN_HOLD_POLLS;
+    if (i32(poll_count - due) >= 0 || pending_count == int(sizeof pending / sizeof pending[0])) {
+        zeft_key_event(id, 0);
+        return;
+    }
+    pending[pending_count++] = {id, due};
+}
+
 // Key identifiers of the emulated keyboard (the key table's order).
 constexpr int ID_A = 33, ID_RETURN = 60, ID_DEL = 61, ID_LEFT = 65, ID_UP = 66, ID_RIGHT = 67,
               ID_DOWN = 68, ID_HOME = 70;
@@ -62,6 +97,8 @@ int desktop_key_id(const SDL_keysym &k) {
 }
 
 void poll_desktop_input() {
+    poll_count++;
+    release_due_keys();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) exit(0);
@@ -76,12 +113,12 @@ void poll_desktop_input() {
                 continue;
             }
             int id = desktop_key_id(e.key.keysym);
-            if (id < 0) continue;
+            if (id < 0 || held_key[sym]) continue;
             held_key[sym] = id + 1;
+            pressed_at[sym] = poll_count;
             zeft_key_event(id, 1);
         } else if (held_key[sym]) {
-            zeft_key_event(held_key[sym] - 1, 0);
-            held_key[sym] = 0;
+            release_key(sym);
         }
     }
 }
