@@ -308,4 +308,17 @@ TEST(Kernal, InterruptsWithRamBankedIn) {
     EXPECT_EQ(b.m->ram[0x0527], 'A');
 }
 
+// $07FE/$07FF are BASIC's (TRAP's RESUME pointer): the IRQ with its key
+// scan and STOP sampling must not use them as scratch.
+TEST(Kernal, InterruptsLeaveBasicsPageSevenBytesAlone) {
+    Box b;
+    b.frames(10);
+    b.poke(0x07FE, {0x5A, 0xA5});
+    b.key(kA);
+    b.key(kStop);
+    b.frames(5);
+    EXPECT_EQ(b.m->ram[0x07FE], 0x5A);
+    EXPECT_EQ(b.m->ram[0x07FF], 0xA5);
+}
+
 }  // namespace

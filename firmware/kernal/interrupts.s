@@ -20,8 +20,6 @@
         .include "kernal.inc"
         .macpack longbranch
 
-ITFLAG  = $07FE         ; own: bit 7 set = ITIME entered past the STOP read
-
         .segment "FCPAGE"
 fc_base:
 

@@ -14,8 +14,6 @@
         .include "kernal.inc"
         .macpack longbranch
 
-KEYNEW  = $07FF         ; own: the key found by this scan (IRQ only)
-
 REPEAT_DELAY = 16       ; frames before a held key repeats
 REPEAT_RATE  = 4        ; frames between repeats
 
