@@ -81,6 +81,11 @@ struct Box {
     bool linked(int row) const { return (m->ram[0x07EE + row / 8] >> (row % 8)) & 1; }
 };
 
+// ESC T at row 2, column 5 and ESC B at row 4, column 14: a window of
+// three rows of ten cells.
+const std::string kWindow = "\x11\x11" + std::string(5, '\x1D') + "\x1BT" + "\x11\x11" +
+                            std::string(9, '\x1D') + "\x1B" "B";
+
 u16 word(const Box &b, u32 a) { return u16(b.m->ram[a] | (b.m->ram[a + 1] << 8)); }
 u8 rom(const Box &b, u32 a) { return b.m->romhi[0][a - 0xC000]; }
 
@@ -265,6 +270,97 @@ TEST(Kernal, ScrollsAtTheBottom) {
     EXPECT_EQ(b.text(0), "C");
     EXPECT_EQ(b.text(23), "Z");
     EXPECT_EQ(b.text(24), "");
+}
+
+// Output wraps at the window's right edge into a logical line of two
+// window rows, DEL and INST work across that edge, scrolling and clear
+// move only the window's cells, and HOME twice lets the window go
+// without clearing.
+TEST(Kernal, WindowHoldsOutputEditingAndScrolling) {
+    Box b;
+    b.print("\x93TOP\r\r\r" + std::string(20, '\x1D') + "RIGHT\x13" + kWindow +
+            "\x93" "ABCDEFGHIJKLMNO" + std::string(6, '\x9D') + "\x14\x94I\r1\r2\r3");
+    EXPECT_EQ(b.m->ram[0x07E6], 2);  // top
+    EXPECT_EQ(b.m->ram[0x07E5], 4);  // bottom
+    EXPECT_EQ(b.m->ram[0x07E7], 5);  // left
+    EXPECT_EQ(b.m->ram[0x07E8], 14); // right
+    EXPECT_EQ(b.text(0), "TOP");
+    EXPECT_EQ(b.text(1), "");
+    EXPECT_EQ(b.text(2), "     1");
+    EXPECT_EQ(b.text(3), "     2              RIGHT");
+    EXPECT_EQ(b.text(4), "     3");
+    EXPECT_EQ(b.text(5), "");
+    EXPECT_FALSE(b.linked(2));
+    EXPECT_EQ(b.m->ram[0xCD], 4);
+    EXPECT_EQ(b.m->ram[0xCA], 6);
+
+    Box w;  // before the scrolling: the wrapped line, restored by DEL, INST, I
+    w.print("\x93" + kWindow + "\x13" "ABCDEFGHIJKLMNO" + std::string(6, '\x9D') + "\x14\x94I");
+    EXPECT_EQ(w.text(2), "     ABCDEFGHIJ");
+    EXPECT_EQ(w.text(3), "     KLMNO");
+    EXPECT_TRUE(w.linked(3));
+
+    Box h;
+    h.print("\x93TOP" + kWindow + "\x13\x13H");
+    EXPECT_EQ(h.text(0), "HOP");
+    EXPECT_EQ(h.m->ram[0x07E5], 24);
+    EXPECT_EQ(h.m->ram[0x07E8], 39);
+}
+
+// ESC R: the 38 x 23 reduced screen on a cleared screen; ESC N: back to
+// the whole screen, cleared.
+TEST(Kernal, ReducedAndNormalScreen) {
+    Box b;
+    b.print("\x93" "A\x1BR" "B" + std::string(38, 'C') + "\x13\x91\x9D" "D");
+    EXPECT_EQ(b.text(0), "");
+    EXPECT_EQ(b.text(1), " D" + std::string(37, 'C'));
+    EXPECT_EQ(b.text(2), " C");
+    EXPECT_EQ(b.m->ram[0x07E6], 1);
+    EXPECT_EQ(b.m->ram[0x07E5], 23);
+    EXPECT_EQ(b.m->ram[0x07E7], 1);
+    EXPECT_EQ(b.m->ram[0x07E8], 38);
+    Box n;
+    n.print("\x93\x1BR" "A\x1BN" "B");
+    EXPECT_EQ(n.text(0), "B");
+    EXPECT_EQ(n.text(1), "");
+    EXPECT_EQ(n.m->ram[0x07E6], 0);
+    EXPECT_EQ(n.m->ram[0x07E5], 24);
+    EXPECT_EQ(n.m->ram[0x07E7], 0);
+    EXPECT_EQ(n.m->ram[0x07E8], 39);
+}
+
+// A line typed into a window wraps at its edge and is read back whole
+// by BASIN, from where the input began.
+TEST(Kernal, LineInputInAWindow) {
+    Box b;
+    // print the window, HOME and "?", then BASIN into $1200 up to RETURN
+    std::vector<u8> code = {0xA2, 0x00, 0xBD, 0x2A, 0x10, 0xF0, 0x06, 0x20, 0xD2, 0xFF, 0xE8,
+                            0xD0, 0xF5, 0xA2, 0x00, 0x20, 0xCF, 0xFF, 0x9D, 0x00, 0x12, 0xE8,
+                            0xC9, 0x0D, 0xD0, 0xF5, 0x4C, 0x27, 0x10};
+    for (char ch : "\x93" + kWindow + "\x13?") code.push_back(u8(ch));
+    code.push_back(0);
+    b.run(code);
+    for (int i = 0; i < 4; i++)
+        for (int k : {kH, kI, kA}) b.key(k);
+    b.key(kReturn);
+    EXPECT_EQ(b.text(2), "     ?HIAHIAHIA");
+    EXPECT_EQ(b.text(3), "     HIA");
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(b.m->ram + 0x1200), 13), "HIAHIAHIAHIA\r");
+    EXPECT_EQ(b.m->ram[0xCD], 4);  // below the line, at the window's left
+    EXPECT_EQ(b.m->ram[0xCA], 5);
+}
+
+// A window that does not fit the screen (the bytes are poked) counts as
+// the whole screen.
+TEST(Kernal, PokedWindowOutsideTheScreenIsTheWholeScreen) {
+    Box b;
+    b.frames(10);
+    b.poke(0x07E5, {99, 30, 50, 7});
+    b.print("\x93" + std::string(45, 'Q'));
+    EXPECT_EQ(b.text(0), std::string(40, 'Q'));
+    EXPECT_EQ(b.text(1), "QQQQQ");
+    EXPECT_EQ(b.m->ram[0x07E5], 24);
+    EXPECT_EQ(b.m->ram[0x07E8], 39);
 }
 
 TEST(Kernal, CaseSwitchCodes) {
