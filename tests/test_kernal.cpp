@@ -139,6 +139,41 @@ TEST(Kernal, EntersBasicThroughItsHeader) {
     EXPECT_EQ(u8(b.m->ram[0xA5] - t0), 5);
 }
 
+// ROM modules: one numbered 1 starts at reset in its own bank; one with
+// another number is only registered, and phoenix ($FCF4) calls its cold
+// start and returns to the caller in the system banks.
+TEST(Kernal, ModulesAutostartAndPhoenix) {
+    const u8 header[] = {0x4C, 0x0A, 0x80, 0x4C, 0x0A, 0x80, 0x01, 'C', 'B', 'M'};
+    Box a;
+    memcpy(a.m->romlo[1], header, sizeof header);
+    const u8 autostart[] = {0xA9, 0x2A, 0x8D, 0x20, 0x0F,  // LDA #$2A : STA $0F20
+                            0xA5, 0xFB, 0x8D, 0x21, 0x0F,  // LDA $FB : STA $0F21
+                            0x4C, 0x14, 0x80};             // JMP *
+    memcpy(a.m->romlo[1] + 10, autostart, sizeof autostart);
+    a.c->reset();
+    a.frames(8);
+    EXPECT_EQ(a.cell(20, 0), 0x2A);
+    EXPECT_EQ(a.cell(20, 1), 0x05);  // its bank, slot 1
+    EXPECT_EQ(a.m->ram[0x05ED], 1);
+    EXPECT_GE(a.c->pc, 0x8014u);
+    EXPECT_LE(a.c->pc, 0x8016u);
+
+    Box p;
+    memcpy(p.m->romlo[2], header, sizeof header);
+    p.m->romlo[2][6] = 2;
+    const u8 cold[] = {0xA9, 0x2B, 0x8D, 0x22, 0x0F, 0x60};  // LDA #$2B : STA $0F22 : RTS
+    memcpy(p.m->romlo[2] + 10, cold, sizeof cold);
+    p.c->reset();
+    p.frames(2);
+    EXPECT_EQ(p.m->ram[0x05EE], 2);
+    EXPECT_EQ(p.cell(20, 2), 0x20);  // registered, not started
+    p.run({0x20, 0xF4, 0xFC, 0x4C, 0x10, 0x10});  // JSR $FCF4 : JMP *
+    EXPECT_EQ(p.cell(20, 2), 0x2B);
+    EXPECT_EQ(p.m->ram[0xFB], 0);
+    EXPECT_GE(p.c->pc, 0x1010u);
+    EXPECT_LE(p.c->pc, 0x1012u);
+}
+
 TEST(Kernal, ImageHoldsTheFixedEntries) {
     Box b;
     EXPECT_EQ(rom(b, 0xFF80) & 0x80, 0x80);  // PAL
