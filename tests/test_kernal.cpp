@@ -398,6 +398,38 @@ TEST(Kernal, PokedWindowOutsideTheScreenIsTheWholeScreen) {
     EXPECT_EQ(b.m->ram[0x07E8], 39);
 }
 
+// CTRL-S stops screen output until the next key, which is swallowed;
+// the Commodore key held slows scrolling down to a few rows a second.
+TEST(Kernal, CtrlSPausesAndCommodoreSlowsTheScroll) {
+    constexpr int kS = 41;
+    Box b;
+    // print RETURN for ever, counting them in $1200
+    b.run({0xA9, 0x0D, 0x20, 0xD2, 0xFF, 0xEE, 0x00, 0x12, 0x4C, 0x0D, 0x10}, 40);
+    auto count = [&](int frames) {
+        u8 c0 = b.m->ram[0x1200];
+        b.frames(frames);
+        return u8(b.m->ram[0x1200] - c0);
+    };
+    int fast = count(12);
+    EXPECT_GE(fast, 8);
+    b.key(kS, kCtrl);
+    EXPECT_EQ(count(20), 0);
+    b.key(kA);
+    EXPECT_GE(count(12), 8);
+    EXPECT_EQ(b.m->ram[0xEF], 0);  // neither CTRL-S nor the A were queued
+    b.m->ram[0x07F7] = 1;          // pausing forbidden: CTRL-S is a character
+    b.key(kS, kCtrl);
+    EXPECT_GE(count(12), 8);
+    b.m->ram[0xEF] = 0;
+    b.m->keys.pushkey(kCbm);
+    b.frames(4);
+    int slow = count(12);
+    b.m->keys.releasekey(kCbm);
+    EXPECT_GE(slow, 2);
+    EXPECT_LE(slow, 5);
+    EXPECT_GE(count(12), 8);
+}
+
 TEST(Kernal, CaseSwitchCodes) {
     Box b;
     b.print("\x0E");

@@ -294,7 +294,11 @@ clear_row:
 ; screen: three full pages and the rest, each copied in order (a page
 ; only ever reads ahead of what it has written).
 scroll_up:
-        lda     WINFUL
+        lda     SHFLAG
+        and     #2
+        beq     @now
+        jsr     slow_scroll
+@now:   lda     WINFUL
         beq     @all
         ldx     WINTOP
         jsr     delete_row
@@ -681,7 +685,10 @@ scr_out:
         pha
         tya
         pha
-        jsr     win_enter
+        bit     STPFLG
+        bpl     @run
+        jsr     pause
+@run:   jsr     win_enter
         lda     DATAX
         jsr     scr_put
         jsr     cursor_follow
@@ -692,6 +699,41 @@ scr_out:
         pla
         clc
         rts
+
+; CTRL-S was pressed: output waits until the key scan sees the next key
+; (or STOP) and clears $F0. With interrupts off nothing could end the
+; wait, so there is none.
+pause:  php
+        pla
+        and     #$04
+        bne     @go
+@wait:  lda     STKEY
+        cmp     #$7F
+        beq     @go
+        bit     STPFLG
+        bmi     @wait
+@go:    lda     #0
+        sta     STPFLG
+        rts
+
+; The Commodore key held: every scroll waits a few frames, so that a
+; listing can be read as it goes by. STOP ends the wait at once.
+SLOW_FRAMES = 3
+slow_scroll:
+        php
+        pla
+        and     #$04
+        bne     @out
+        ldx     #SLOW_FRAMES
+@frame: lda     TIME+2
+@tick:  ldy     STKEY
+        cpy     #$7F
+        beq     @out
+        cmp     TIME+2
+        beq     @tick
+        dex
+        bne     @frame
+@out:   rts
 
 ; A = PETSCII, acted on; remembered as the last character (for HOME
 ; twice).
