@@ -81,6 +81,11 @@ struct Box {
     bool linked(int row) const { return (m->ram[0x07EE + row / 8] >> (row % 8)) & 1; }
 };
 
+// ESC T at row 2, column 5 and ESC B at row 4, column 14: a window of
+// three rows of ten cells.
+const std::string kWindow = "\x11\x11" + std::string(5, '\x1D') + "\x1BT" + "\x11\x11" +
+                            std::string(9, '\x1D') + "\x1B" "B";
+
 u16 word(const Box &b, u32 a) { return u16(b.m->ram[a] | (b.m->ram[a + 1] << 8)); }
 u8 rom(const Box &b, u32 a) { return b.m->romhi[0][a - 0xC000]; }
 
@@ -132,6 +137,41 @@ TEST(Kernal, EntersBasicThroughItsHeader) {
     u8 t0 = b.m->ram[0xA5];
     b.frames(5);
     EXPECT_EQ(u8(b.m->ram[0xA5] - t0), 5);
+}
+
+// ROM modules: one numbered 1 starts at reset in its own bank; one with
+// another number is only registered, and phoenix ($FCF4) calls its cold
+// start and returns to the caller in the system banks.
+TEST(Kernal, ModulesAutostartAndPhoenix) {
+    const u8 header[] = {0x4C, 0x0A, 0x80, 0x4C, 0x0A, 0x80, 0x01, 'C', 'B', 'M'};
+    Box a;
+    memcpy(a.m->romlo[1], header, sizeof header);
+    const u8 autostart[] = {0xA9, 0x2A, 0x8D, 0x20, 0x0F,  // LDA #$2A : STA $0F20
+                            0xA5, 0xFB, 0x8D, 0x21, 0x0F,  // LDA $FB : STA $0F21
+                            0x4C, 0x14, 0x80};             // JMP *
+    memcpy(a.m->romlo[1] + 10, autostart, sizeof autostart);
+    a.c->reset();
+    a.frames(8);
+    EXPECT_EQ(a.cell(20, 0), 0x2A);
+    EXPECT_EQ(a.cell(20, 1), 0x05);  // its bank, slot 1
+    EXPECT_EQ(a.m->ram[0x05ED], 1);
+    EXPECT_GE(a.c->pc, 0x8014u);
+    EXPECT_LE(a.c->pc, 0x8016u);
+
+    Box p;
+    memcpy(p.m->romlo[2], header, sizeof header);
+    p.m->romlo[2][6] = 2;
+    const u8 cold[] = {0xA9, 0x2B, 0x8D, 0x22, 0x0F, 0x60};  // LDA #$2B : STA $0F22 : RTS
+    memcpy(p.m->romlo[2] + 10, cold, sizeof cold);
+    p.c->reset();
+    p.frames(2);
+    EXPECT_EQ(p.m->ram[0x05EE], 2);
+    EXPECT_EQ(p.cell(20, 2), 0x20);  // registered, not started
+    p.run({0x20, 0xF4, 0xFC, 0x4C, 0x10, 0x10});  // JSR $FCF4 : JMP *
+    EXPECT_EQ(p.cell(20, 2), 0x2B);
+    EXPECT_EQ(p.m->ram[0xFB], 0);
+    EXPECT_GE(p.c->pc, 0x1010u);
+    EXPECT_LE(p.c->pc, 0x1012u);
 }
 
 TEST(Kernal, ImageHoldsTheFixedEntries) {
@@ -267,6 +307,129 @@ TEST(Kernal, ScrollsAtTheBottom) {
     EXPECT_EQ(b.text(24), "");
 }
 
+// Output wraps at the window's right edge into a logical line of two
+// window rows, DEL and INST work across that edge, scrolling and clear
+// move only the window's cells, and HOME twice lets the window go
+// without clearing.
+TEST(Kernal, WindowHoldsOutputEditingAndScrolling) {
+    Box b;
+    b.print("\x93TOP\r\r\r" + std::string(20, '\x1D') + "RIGHT\x13" + kWindow +
+            "\x93" "ABCDEFGHIJKLMNO" + std::string(6, '\x9D') + "\x14\x94I\r1\r2\r3");
+    EXPECT_EQ(b.m->ram[0x07E6], 2);  // top
+    EXPECT_EQ(b.m->ram[0x07E5], 4);  // bottom
+    EXPECT_EQ(b.m->ram[0x07E7], 5);  // left
+    EXPECT_EQ(b.m->ram[0x07E8], 14); // right
+    EXPECT_EQ(b.text(0), "TOP");
+    EXPECT_EQ(b.text(1), "");
+    EXPECT_EQ(b.text(2), "     1");
+    EXPECT_EQ(b.text(3), "     2              RIGHT");
+    EXPECT_EQ(b.text(4), "     3");
+    EXPECT_EQ(b.text(5), "");
+    EXPECT_FALSE(b.linked(2));
+    EXPECT_EQ(b.m->ram[0xCD], 4);
+    EXPECT_EQ(b.m->ram[0xCA], 6);
+
+    Box w;  // before the scrolling: the wrapped line, restored by DEL, INST, I
+    w.print("\x93" + kWindow + "\x13" "ABCDEFGHIJKLMNO" + std::string(6, '\x9D') + "\x14\x94I");
+    EXPECT_EQ(w.text(2), "     ABCDEFGHIJ");
+    EXPECT_EQ(w.text(3), "     KLMNO");
+    EXPECT_TRUE(w.linked(3));
+
+    Box h;
+    h.print("\x93TOP" + kWindow + "\x13\x13H");
+    EXPECT_EQ(h.text(0), "HOP");
+    EXPECT_EQ(h.m->ram[0x07E5], 24);
+    EXPECT_EQ(h.m->ram[0x07E8], 39);
+}
+
+// ESC R: the 38 x 23 reduced screen on a cleared screen; ESC N: back to
+// the whole screen, cleared.
+TEST(Kernal, ReducedAndNormalScreen) {
+    Box b;
+    b.print("\x93" "A\x1BR" "B" + std::string(38, 'C') + "\x13\x91\x9D" "D");
+    EXPECT_EQ(b.text(0), "");
+    EXPECT_EQ(b.text(1), " D" + std::string(37, 'C'));
+    EXPECT_EQ(b.text(2), " C");
+    EXPECT_EQ(b.m->ram[0x07E6], 1);
+    EXPECT_EQ(b.m->ram[0x07E5], 23);
+    EXPECT_EQ(b.m->ram[0x07E7], 1);
+    EXPECT_EQ(b.m->ram[0x07E8], 38);
+    Box n;
+    n.print("\x93\x1BR" "A\x1BN" "B");
+    EXPECT_EQ(n.text(0), "B");
+    EXPECT_EQ(n.text(1), "");
+    EXPECT_EQ(n.m->ram[0x07E6], 0);
+    EXPECT_EQ(n.m->ram[0x07E5], 24);
+    EXPECT_EQ(n.m->ram[0x07E7], 0);
+    EXPECT_EQ(n.m->ram[0x07E8], 39);
+}
+
+// A line typed into a window wraps at its edge and is read back whole
+// by BASIN, from where the input began.
+TEST(Kernal, LineInputInAWindow) {
+    Box b;
+    // print the window, HOME and "?", then BASIN into $1200 up to RETURN
+    std::vector<u8> code = {0xA2, 0x00, 0xBD, 0x2A, 0x10, 0xF0, 0x06, 0x20, 0xD2, 0xFF, 0xE8,
+                            0xD0, 0xF5, 0xA2, 0x00, 0x20, 0xCF, 0xFF, 0x9D, 0x00, 0x12, 0xE8,
+                            0xC9, 0x0D, 0xD0, 0xF5, 0x4C, 0x27, 0x10};
+    for (char ch : "\x93" + kWindow + "\x13?") code.push_back(u8(ch));
+    code.push_back(0);
+    b.run(code);
+    for (int i = 0; i < 4; i++)
+        for (int k : {kH, kI, kA}) b.key(k);
+    b.key(kReturn);
+    EXPECT_EQ(b.text(2), "     ?HIAHIAHIA");
+    EXPECT_EQ(b.text(3), "     HIA");
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(b.m->ram + 0x1200), 13), "HIAHIAHIAHIA\r");
+    EXPECT_EQ(b.m->ram[0xCD], 4);  // below the line, at the window's left
+    EXPECT_EQ(b.m->ram[0xCA], 5);
+}
+
+// A window that does not fit the screen (the bytes are poked) counts as
+// the whole screen.
+TEST(Kernal, PokedWindowOutsideTheScreenIsTheWholeScreen) {
+    Box b;
+    b.frames(10);
+    b.poke(0x07E5, {99, 30, 50, 7});
+    b.print("\x93" + std::string(45, 'Q'));
+    EXPECT_EQ(b.text(0), std::string(40, 'Q'));
+    EXPECT_EQ(b.text(1), "QQQQQ");
+    EXPECT_EQ(b.m->ram[0x07E5], 24);
+    EXPECT_EQ(b.m->ram[0x07E8], 39);
+}
+
+// CTRL-S stops screen output until the next key, which is swallowed;
+// the Commodore key held slows scrolling down to a few rows a second.
+TEST(Kernal, CtrlSPausesAndCommodoreSlowsTheScroll) {
+    constexpr int kS = 41;
+    Box b;
+    // print RETURN for ever, counting them in $1200
+    b.run({0xA9, 0x0D, 0x20, 0xD2, 0xFF, 0xEE, 0x00, 0x12, 0x4C, 0x0D, 0x10}, 40);
+    auto count = [&](int frames) {
+        u8 c0 = b.m->ram[0x1200];
+        b.frames(frames);
+        return u8(b.m->ram[0x1200] - c0);
+    };
+    int fast = count(12);
+    EXPECT_GE(fast, 8);
+    b.key(kS, kCtrl);
+    EXPECT_EQ(count(20), 0);
+    b.key(kA);
+    EXPECT_GE(count(12), 8);
+    EXPECT_EQ(b.m->ram[0xEF], 0);  // neither CTRL-S nor the A were queued
+    b.m->ram[0x07F7] = 1;          // pausing forbidden: CTRL-S is a character
+    b.key(kS, kCtrl);
+    EXPECT_GE(count(12), 8);
+    b.m->ram[0xEF] = 0;
+    b.m->keys.pushkey(kCbm);
+    b.frames(4);
+    int slow = count(12);
+    b.m->keys.releasekey(kCbm);
+    EXPECT_GE(slow, 2);
+    EXPECT_LE(slow, 5);
+    EXPECT_GE(count(12), 8);
+}
+
 TEST(Kernal, CaseSwitchCodes) {
     Box b;
     b.print("\x0E");
@@ -306,6 +469,19 @@ TEST(Kernal, InterruptsWithRamBankedIn) {
     b.key(kA);
     EXPECT_EQ(b.m->ram[0xEF], 1);
     EXPECT_EQ(b.m->ram[0x0527], 'A');
+}
+
+// $07FE/$07FF are BASIC's (TRAP's RESUME pointer): the IRQ with its key
+// scan and STOP sampling must not use them as scratch.
+TEST(Kernal, InterruptsLeaveBasicsPageSevenBytesAlone) {
+    Box b;
+    b.frames(10);
+    b.poke(0x07FE, {0x5A, 0xA5});
+    b.key(kA);
+    b.key(kStop);
+    b.frames(5);
+    EXPECT_EQ(b.m->ram[0x07FE], 0x5A);
+    EXPECT_EQ(b.m->ram[0x07FF], 0xA5);
 }
 
 }  // namespace

@@ -68,8 +68,13 @@ use_slot:
         sta     SA
         rts
 
-; OPEN (after SETLFS/SETNAM).
-open:   ldx     LA
+; OPEN (after SETLFS/SETNAM). ST starts afresh with every OPEN, CHKIN
+; and CHKOUT: the end-of-file bit of a file read to its end would
+; otherwise end the next file after one byte, and cc65's write(), which
+; checks ST after every BSOUT, would fail on the screen.
+open:   lda     #0
+        sta     STATUS
+        ldx     LA
         jsr     find_lfn
         jcc     err_file_open
         ldx     LDTND
@@ -122,7 +127,9 @@ close:  tax
         rts
 
 ; CHKIN: X = logical file becomes the input channel.
-chkin:  jsr     find_lfn
+chkin:  lda     #0
+        sta     STATUS
+        jsr     find_lfn
         jcs     err_not_open
         jsr     use_slot
         lda     FA
@@ -139,7 +146,9 @@ chkin:  jsr     find_lfn
 @out:   rts
 
 ; CHKOUT: X = logical file becomes the output channel.
-chkout: jsr     find_lfn
+chkout: lda     #0
+        sta     STATUS
+        jsr     find_lfn
         jcs     err_not_open
         jsr     use_slot
         lda     FA

@@ -1,19 +1,25 @@
 ; The screen editor: PETSCII output to the 40 x 25 text screen with the
 ; control codes and ESC sequences, logical lines of up to two rows, the
-; hardware cursor, and the line input that BASIN runs for the keyboard.
+; text window, the hardware cursor, and the line input that BASIN runs
+; for the keyboard.
 ;
 ; The video matrix is at $0C00, the attributes at $0800 (TED $FF14 = $08).
 ; PNT/USER ($C8/$EA) always hold the start of the cursor's physical row
 ; and PNTR ($CA) the column 0-39, because cc65's conio writes the screen
 ; through them itself. Every output call re-derives the row pointers from
 ; TBLX ($CD), so a program that moves the cursor by poking $CD/$CA (or by
-; PLOT) is followed. The two rows of a logical line are consecutive in
-; memory, so a line is addressed as one run of up to 80 cells from its
-; first row (LNPTR/LNATT). A set bit in the link table $07EE marks a row
-; that continues the row above.
+; PLOT) is followed. A set bit in the link table $07EE marks a row that
+; continues the row above.
 ;
-; Windows (ESC T/B/R) are not kept: the editor always uses the whole
-; screen; ESC N clears it, the window variables stay at full screen.
+; The window is rows $07E6-$07E5 (top, bottom) and columns $07E7-$07E8
+; (left, right); output, wrapping, scrolling, clear and home and the line
+; input all stay inside it. Programs may poke these bytes, so every
+; output call reads them again (win_calc) and takes a window that does
+; not fit the screen as the whole screen. A logical line is two window
+; rows; its cells are numbered 0 .. 2 x width - 1 from its first row
+; (LNPTR/LNATT point at the row's left window column) and idx_off turns
+; such a number into the offset from LNPTR. With the whole screen as the
+; window, scrolling and clearing take fast paths over the whole matrix.
 
         .include "kernal.inc"
         .macpack longbranch
@@ -52,25 +58,33 @@ setrow: stx     TBLX
         sta     USER+1
         rts
 
-; X = row: LNPTR/LNATT.
+; X = row: LNPTR/LNATT at the window's left column.
 set_lnptr:
         lda     rowlo,x
+        clc
+        adc     WINLFT
         sta     LNPTR
         sta     LNATT
         lda     rowhi,x
+        adc     #0
         sta     LNPTR+1
         sec
         sbc     #>(SCREEN-ATTRIB)
         sta     LNATT+1
         rts
 
-; X = row: Z clear when the row continues the one above.
+; X = row: Z clear when the row continues the one above. The window's
+; top row always starts a line, whatever its bit says.
 link_test:
+        cpx     WINTOP
+        beq     @top
         sty     SEDT2
         ldy     lnkbyte,x
         lda     LDTB1,y
         ldy     SEDT2
         and     lnkmask,x
+        rts
+@top:   lda     #0
         rts
 
 link_set:
@@ -95,17 +109,19 @@ link_clr:
 ; X = first row of the cursor's logical line.
 line_start:
         ldx     TBLX
-@up:    cpx     #0
+@up:    cpx     WINTOP
         beq     @done
+        bcc     @done
         jsr     link_test
         beq     @done
         dex
         jmp     @up
 @done:  rts
 
-; X = first row of a line: A = index of its last cell (39 or 79).
+; X = first row of a line: A = index of its last cell (width - 1 or
+; 2 x width - 1).
 line_last:
-        cpx     #NROWS-1
+        cpx     WINBOT
         bcs     @one
         inx
         jsr     link_test
@@ -113,27 +129,119 @@ line_last:
         dex
         plp
         beq     @one
-        lda     #2*NCOLS-1
+        lda     WINW
+        asl
+        sec
+        sbc     #1
         rts
-@one:   lda     #NCOLS-1
+@one:   lda     WINW
+        sec
+        sbc     #1
         rts
 
 ; Cursor index within its logical line: X = first row, A = index.
 cursor_index:
         jsr     line_start
         lda     PNTR
+        sec
+        sbc     WINLFT
         cpx     TBLX
         beq     @done
         clc
-        adc     #NCOLS
+        adc     WINW
 @done:  rts
+
+; A = index within a line: Y = its offset from LNPTR (the second row
+; starts a screen row further on). Keeps X.
+idx_off:
+        cmp     WINW
+        bcc     @first
+        adc     WINSKP          ; C set: + 40 - width
+@first: tay
+        rts
+
+; ---------------------------------------------------------------------
+; The window.
+
+; From $07E5-$07E8: WINW, WINSKP and WINFUL. Keeps X and Y.
+win_calc:
+        lda     WINBOT
+        cmp     #NROWS
+        bcs     @bad
+        cmp     WINTOP
+        bcc     @bad
+        lda     WINRGT
+        cmp     #NCOLS
+        bcs     @bad
+        sec
+        sbc     WINLFT
+        bcc     @bad
+        adc     #0              ; C set: right - left + 1
+        sta     WINW
+        eor     #$FF
+        clc
+        adc     #NCOLS          ; 39 - width
+        sta     WINSKP
+        lda     WINBOT
+        eor     #NROWS-1
+        ora     WINTOP
+        ora     WINLFT
+        sta     WINFUL
+        lda     WINRGT
+        eor     #NCOLS-1
+        ora     WINFUL
+        sta     WINFUL
+        rts
+@bad:   jsr     full_window
+        jmp     win_calc
+
+; The window read afresh and the cursor moved into it; the cursor's row
+; pointers set.
+win_enter:
+        jsr     win_calc
+        ldx     TBLX
+        cpx     WINTOP
+        bcs     @top
+        ldx     WINTOP
+@top:   cpx     WINBOT
+        bcc     @bot
+        ldx     WINBOT
+@bot:   lda     PNTR
+        cmp     WINLFT
+        bcs     @left
+        lda     WINLFT
+@left:  cmp     WINRGT
+        bcc     @right
+        lda     WINRGT
+@right: sta     PNTR
+        jmp     setrow
+
+full_window:
+        lda     #NROWS-1
+        sta     WINBOT
+        lda     #0
+        sta     WINTOP
+        sta     WINLFT
+        lda     #NCOLS-1
+        sta     WINRGT
+        rts
 
 ; ---------------------------------------------------------------------
 ; Whole-screen operations.
 
-; CLRSCR ($D88B): blank cells in the current colour, no line links,
-; cursor home.
-clrscr: lda     #' '
+; CLRSCR ($D88B): the window's cells blank in the current colour, no
+; line links in it, cursor home.
+clrscr: jsr     win_calc
+        lda     WINFUL
+        beq     @all
+        ldx     WINTOP
+@row:   jsr     clear_row
+        jsr     link_clr
+        cpx     WINBOT
+        inx
+        bcc     @row
+        bcs     home
+@all:   lda     #' '
         ldx     #250
 @s:     sta     SCREEN-1,x
         sta     SCREEN+249,x
@@ -154,14 +262,26 @@ clrscr: lda     #' '
         sta     LDTB1+1
         sta     LDTB1+2
         sta     LDTB1+3
-home:   ldx     #0
+home:   ldx     WINLFT
         stx     PNTR
+        ldx     WINTOP
         jmp     setrow
 
-; X = row: blank it in the current colour. Uses LNPTR.
+; HOME: the window's top left; pressed twice, the window is let go.
+home_key:
+        lda     LSTCHR
+        cmp     #$13
+        bne     home
+        jsr     full_window
+        jsr     win_calc
+        jmp     home
+
+; X = row: its window cells blank in the current colour. Uses LNPTR,
+; keeps X.
 clear_row:
         jsr     set_lnptr
-        ldy     #NCOLS-1
+        ldy     WINW
+        dey
 @c:     lda     #' '
         sta     (LNPTR),y
         lda     COLOR
@@ -170,11 +290,20 @@ clear_row:
         bpl     @c
         rts
 
-; Everything one row up, a blank row at the bottom. Three full pages and
-; the rest, each copied in order: a page only ever reads ahead of what it
-; has written.
+; The window one row up, a blank row at its bottom. For the whole
+; screen: three full pages and the rest, each copied in order (a page
+; only ever reads ahead of what it has written).
 scroll_up:
-        ldx     #0
+        lda     SHFLAG
+        and     #2
+        beq     @now
+        jsr     slow_scroll
+@now:   lda     WINFUL
+        beq     @all
+        ldx     WINTOP
+        jsr     delete_row
+        jmp     @typed
+@all:   ldx     #0
 @p0:    lda     SCREEN+NCOLS,x
         sta     SCREEN,x
         lda     ATTRIB+NCOLS,x
@@ -209,8 +338,10 @@ scroll_up:
         lda     LDTB1
         and     #$FE            ; the new top row starts a line
         sta     LDTB1
-        lda     LSTP            ; the line being typed moved up too
+@typed: lda     LSTP            ; the line being typed moved up too
+        cmp     WINTOP
         beq     @done
+        bcc     @done
         dec     LSTP
 @done:  rts
 
@@ -219,8 +350,11 @@ scroll_up:
 copy_row:
         sty     SEDT1
         lda     rowlo,y
+        clc
+        adc     WINLFT
         sta     DSTPTR
         lda     rowhi,y
+        adc     #0
         sta     DSTPTR+1
         jsr     set_lnptr
         jsr     @copy
@@ -243,44 +377,46 @@ copy_row:
 @out:   pla
         tax
         rts
-@copy:  ldy     #NCOLS-1
+@copy:  ldy     WINW
+        dey
 @c:     lda     (LNPTR),y
         sta     (DSTPTR),y
         dey
         bpl     @c
         rts
 
-; X = row r: rows r..23 move down one, row r becomes blank and starts a
-; line. The bottom row is lost.
+; X = row r: the window's rows r .. bottom-1 move down one, row r
+; becomes blank and starts a line. The bottom row is lost.
 insert_row:
         stx     SEDT3
-        ldx     #NROWS-2
+        ldx     WINBOT
 @loop:  cpx     SEDT3
+        beq     @clear
         bcc     @clear
+        dex
         txa
         tay
         iny
         jsr     copy_row
-        dex
-        bpl     @loop
+        jmp     @loop
 @clear: ldx     SEDT3
         jsr     clear_row
         ldx     SEDT3
         jmp     link_clr
 
-; X = row r: rows r+1..24 move up one, the bottom row becomes blank.
+; X = row r: the window's rows r+1 .. bottom move up one, the bottom
+; row becomes blank.
 delete_row:
         stx     SEDT3
-@loop:  cpx     #NROWS-1
+@loop:  cpx     WINBOT
         bcs     @clear
         txa
         tay
         inx
         jsr     copy_row
         jmp     @loop
-@clear: ldx     #NROWS-1
+@clear: ldx     WINBOT
         jsr     clear_row
-        ldx     #NROWS-1
         jsr     link_clr
         ldx     SEDT3
         jmp     link_clr
@@ -288,18 +424,18 @@ delete_row:
 ; ---------------------------------------------------------------------
 ; Cursor movement.
 
-; Down one row, scrolling at the bottom (or wrapping to the top when
-; ESC M turned scrolling off). The column stays.
+; Down one row, scrolling at the window's bottom (or wrapping to its
+; top when ESC M turned scrolling off). The column stays.
 next_row:
         ldx     TBLX
-        cpx     #NROWS-1
+        cpx     WINBOT
         bcc     @down
         bit     SCRDIS
         bmi     @wrap
         jsr     scroll_up
-        ldx     #NROWS-1
+        ldx     WINBOT
         jmp     setrow
-@wrap:  ldx     #0
+@wrap:  ldx     WINTOP
         jmp     setrow
 @down:  inx
         jmp     setrow
@@ -310,14 +446,15 @@ next_row:
 advance:
         inc     PNTR
         lda     PNTR
-        cmp     #NCOLS
+        cmp     WINRGT
+        beq     @done
         bcc     @done
-        lda     #0
+        lda     WINLFT
         sta     PNTR
         ldx     TBLX
         jsr     link_test
         bne     next_row
-        cpx     #NROWS-1
+        cpx     WINBOT
         bcs     @bottom
         inx
         jsr     link_test
@@ -326,9 +463,14 @@ advance:
         jsr     link_set
 @move:  jmp     setrow
 @bottom:
+        cpx     WINTOP
+        beq     @one            ; a one-row window: no second row
         jsr     scroll_up
-        ldx     #NROWS-1
+        ldx     WINBOT
         jsr     link_set
+        jmp     setrow
+@one:   jsr     scroll_up
+        ldx     WINBOT
         jmp     setrow
 @done:  rts
 
@@ -339,10 +481,11 @@ carriage_return:
         sta     QTSW
         sta     INSRT
         sta     RVS
+        lda     WINLFT
         sta     PNTR
         jsr     line_start
         jsr     line_last
-        cmp     #NCOLS
+        cmp     WINW
         bcc     @one
         inx
 @one:   stx     TBLX
@@ -350,30 +493,37 @@ carriage_return:
 
 cursor_left:
         lda     PNTR
+        cmp     WINLFT
         beq     @up
+        bcc     @up
         dec     PNTR
         rts
 @up:    ldx     TBLX
+        cpx     WINTOP
         beq     @done
+        bcc     @done
         dex
         jsr     setrow
-        lda     #NCOLS-1
+        lda     WINRGT
         sta     PNTR
 @done:  rts
 
 cursor_right:
         inc     PNTR
         lda     PNTR
-        cmp     #NCOLS
+        cmp     WINRGT
+        beq     @done
         bcc     @done
-        lda     #0
+        lda     WINLFT
         sta     PNTR
         jmp     next_row
 @done:  rts
 
 cursor_up:
         ldx     TBLX
+        cpx     WINTOP
         beq     @done
+        bcc     @done
         dex
         jmp     setrow
 @done:  rts
@@ -384,31 +534,38 @@ cursor_up:
 ; DEL: the cell left of the cursor goes, the rest of the line moves left.
 delete_char:
         lda     PNTR
+        cmp     WINLFT
         bne     @left
         ldx     TBLX
-        beq     @done
         jsr     link_test
-        beq     @done           ; column 0 of a line's first row: nothing
+        beq     @done           ; left edge of a line's first row: nothing
 @left:  jsr     cursor_left
         jsr     cursor_index
         sta     SEDT1
         jsr     line_last
         sta     SEDT3
         jsr     set_lnptr
-        ldy     SEDT1
-@move:  cpy     SEDT3
+@move:  lda     SEDT1
+        cmp     SEDT3
         bcs     @end
-        iny
+        inc     SEDT1
+        lda     SEDT1
+        jsr     idx_off
         lda     (LNPTR),y
         pha
         lda     (LNATT),y
-        dey
+        pha
+        lda     SEDT1
+        sec
+        sbc     #1
+        jsr     idx_off
+        pla
         sta     (LNATT),y
         pla
         sta     (LNPTR),y
-        iny
         jmp     @move
-@end:   lda     #' '
+@end:   jsr     idx_off
+        lda     #' '
         sta     (LNPTR),y
         lda     COLOR
         sta     (LNATT),y
@@ -423,15 +580,21 @@ insert_char:
         jsr     line_last
         sta     SEDT3
         jsr     set_lnptr
-        ldy     SEDT3
+        lda     SEDT3
+        jsr     idx_off
         lda     (LNPTR),y
         cmp     #' '
         beq     @room
-        cpy     #NCOLS
+        lda     SEDT3
+        cmp     WINW
         bcs     @done           ; two full rows
-        txa                     ; open the second row
+        cpx     WINBOT
+        bcc     @grow
+        cpx     WINTOP
+        beq     @done           ; a one-row window
+@grow:  txa                     ; open the second row
         pha
-        cpx     #NROWS-1
+        cpx     WINBOT
         bcc     @open
         jsr     scroll_up
         pla
@@ -452,20 +615,27 @@ insert_char:
         jsr     setrow
 @room:  jsr     cursor_index
         sta     SEDT1
-        ldy     SEDT3
-@move:  cpy     SEDT1
+@move:  lda     SEDT3
+        cmp     SEDT1
         beq     @blank
-        dey
+        sec
+        sbc     #1
+        jsr     idx_off
         lda     (LNPTR),y
         pha
         lda     (LNATT),y
-        iny
+        pha
+        lda     SEDT3
+        jsr     idx_off
+        pla
         sta     (LNATT),y
         pla
         sta     (LNPTR),y
-        dey
+        dec     SEDT3
         jmp     @move
-@blank: lda     #' '
+@blank: lda     SEDT1
+        jsr     idx_off
+        lda     #' '
         sta     (LNPTR),y
         lda     COLOR
         sta     (LNATT),y
@@ -480,23 +650,27 @@ erase_to_cursor:
         jsr     cursor_index
         sta     SEDT3
         jsr     set_lnptr
-        ldy     #0
+        lda     #0
+        sta     SEDT1
         jmp     erase_run
 erase_to_end:
         jsr     line_start
         jsr     line_last
         sta     SEDT3
         jsr     cursor_index
-        tay
+        sta     SEDT1
         jsr     set_lnptr
 erase_run:
-@e:     lda     #' '
+@e:     lda     SEDT1
+        jsr     idx_off
+        lda     #' '
         sta     (LNPTR),y
         lda     COLOR
         sta     (LNATT),y
-        cpy     SEDT3
+        lda     SEDT1
+        cmp     SEDT3
         bcs     @done
-        iny
+        inc     SEDT1
         jmp     @e
 @done:  rts
 
@@ -511,11 +685,10 @@ scr_out:
         pha
         tya
         pha
-        ldx     TBLX
-        cpx     #NROWS
-        bcc     @rowok
-        ldx     #NROWS-1
-@rowok: jsr     setrow
+        bit     STPFLG
+        bpl     @run
+        jsr     pause
+@run:   jsr     win_enter
         lda     DATAX
         jsr     scr_put
         jsr     cursor_follow
@@ -527,7 +700,50 @@ scr_out:
         clc
         rts
 
+; CTRL-S was pressed: output waits until the key scan sees the next key
+; (or STOP) and clears $F0. With interrupts off nothing could end the
+; wait, so there is none.
+pause:  php
+        pla
+        and     #$04
+        bne     @go
+@wait:  lda     STKEY
+        cmp     #$7F
+        beq     @go
+        bit     STPFLG
+        bmi     @wait
+@go:    lda     #0
+        sta     STPFLG
+        rts
+
+; The Commodore key held: every scroll waits a few frames, so that a
+; listing can be read as it goes by. STOP ends the wait at once.
+SLOW_FRAMES = 3
+slow_scroll:
+        php
+        pla
+        and     #$04
+        bne     @out
+        ldx     #SLOW_FRAMES
+@frame: lda     TIME+2
+@tick:  ldy     STKEY
+        cpy     #$7F
+        beq     @out
+        cmp     TIME+2
+        beq     @tick
+        dex
+        bne     @frame
+@out:   rts
+
+; A = PETSCII, acted on; remembered as the last character (for HOME
+; twice).
 scr_put:
+        pha
+        jsr     scr_act
+        pla
+        sta     LSTCHR
+        rts
+scr_act:
         ldx     ESCFLG
         beq     @noesc
         jmp     escape
@@ -585,7 +801,7 @@ ctl_codes:
 ctl_codes_end:
 .macro actions op
         op      next_row-1, cursor_up-1, cursor_right-1, cursor_left-1
-        op      home-1, clrscr-1, delete_char-1, insert_char-1
+        op      home_key-1, clrscr-1, delete_char-1, insert_char-1
         op      rvs_on-1, rvs_off-1, lower_case-1, upper_case-1
         op      case_lock-1, case_unlock-1, flash_on-1, flash_off-1, esc_start-1
 .endmacro
@@ -766,13 +982,14 @@ escape: ldx     #0
         rts
 
 esc_keys:
-        .byte   "ACDIJKLMNOPQVW"
+        .byte   "ABCDIJKLMNOPQRTVW"
 esc_keys_end:
 .macro esc_actions op
-        op      esc_autoins_on-1, esc_autoins_off-1, esc_delete_line-1
-        op      esc_insert_line-1, esc_line_start-1, esc_line_end-1
-        op      esc_scroll_on-1, esc_scroll_off-1, esc_normal_screen-1
-        op      esc_cancel_modes-1, erase_to_cursor-1, erase_to_end-1
+        op      esc_autoins_on-1, esc_bottom_right-1, esc_autoins_off-1
+        op      esc_delete_line-1, esc_insert_line-1, esc_line_start-1
+        op      esc_line_end-1, esc_scroll_on-1, esc_scroll_off-1
+        op      esc_normal_screen-1, esc_cancel_modes-1, erase_to_cursor-1
+        op      erase_to_end-1, esc_reduced-1, esc_top_left-1
         op      esc_scroll_up-1, esc_scroll_down-1
 .endmacro
 esc_lo: esc_actions .lobytes
@@ -806,8 +1023,59 @@ esc_normal_screen:
 esc_scroll_up:
         jmp     scroll_up
 esc_scroll_down:
-        ldx     #0
+        ldx     WINTOP
         jmp     insert_row
+
+; ESC R: the reduced screen, a window one cell inside the screen's edge
+; (38 x 23), on a cleared screen.
+esc_reduced:
+        jsr     full_window
+        jsr     clrscr
+        lda     #1
+        sta     WINTOP
+        sta     WINLFT
+        lda     #NROWS-2
+        sta     WINBOT
+        lda     #NCOLS-2
+        sta     WINRGT
+        jsr     win_calc
+        jmp     home
+
+; ESC T / ESC B: the window's top left / bottom right corner at the
+; cursor. A corner that would leave the other one on its wrong side
+; moves that one to the screen's edge.
+esc_top_left:
+        lda     TBLX
+        sta     WINTOP
+        lda     PNTR
+        sta     WINLFT
+        lda     WINBOT
+        cmp     TBLX
+        bcs     @rows
+        lda     #NROWS-1
+        sta     WINBOT
+@rows:  lda     WINRGT
+        cmp     PNTR
+        bcs     @cols
+        lda     #NCOLS-1
+        sta     WINRGT
+@cols:  jmp     win_calc
+esc_bottom_right:
+        lda     TBLX
+        sta     WINBOT
+        lda     PNTR
+        sta     WINRGT
+        lda     TBLX
+        cmp     WINTOP
+        bcs     @rows
+        lda     #0
+        sta     WINTOP
+@rows:  lda     PNTR
+        cmp     WINLFT
+        bcs     @cols
+        lda     #0
+        sta     WINLFT
+@cols:  jmp     win_calc
 
 ; ESC D: the cursor's logical line goes, the lines below move up.
 esc_delete_line:
@@ -820,14 +1088,14 @@ esc_delete_line:
         pla
         tax
         pla
-        cmp     #NCOLS
+        cmp     WINW
         bcc     @one
         txa
         pha
         jsr     delete_row
         pla
         tax
-@one:   lda     #0
+@one:   lda     WINLFT
         sta     PNTR
         jmp     setrow
 
@@ -835,51 +1103,43 @@ esc_delete_line:
 esc_insert_line:
         jsr     line_start
         jsr     insert_row      ; keeps X
-        lda     #0
+        lda     WINLFT
         sta     PNTR
         jmp     setrow
 
 esc_line_start:
         jsr     line_start
-        lda     #0
+        lda     WINLFT
         sta     PNTR
         jmp     setrow
 
 ; ESC K: after the last non-blank cell of the logical line.
 esc_line_end:
         jsr     line_start
-        stx     SEDT1
         jsr     line_last
-        tay
+        sta     SEDT1           ; the last cell
+        sta     SEDT3
         jsr     set_lnptr
-@back:  lda     (LNPTR),y
+@back:  lda     SEDT3
+        jsr     idx_off
+        lda     (LNPTR),y
         cmp     #' '
         bne     @found
-        dey
+        dec     SEDT3
         bpl     @back
-@found: iny
-        cpy     #2*NCOLS
-        bcc     @ok
-        dey
-@ok:    ldx     SEDT1
-        tya
-@row:   cmp     #NCOLS
+@found: inc     SEDT3
+        lda     SEDT3
+        cmp     SEDT1
+        bcc     @row
+        lda     SEDT1
+@row:   cmp     WINW
         bcc     @set
-        sbc     #NCOLS
+        sbc     WINW
         inx
-        jmp     @row
-@set:   sta     PNTR
+@set:   clc
+        adc     WINLFT
+        sta     PNTR
         jmp     setrow
-
-full_window:
-        lda     #NROWS-1
-        sta     WINBOT
-        lda     #0
-        sta     WINTOP
-        sta     WINLFT
-        lda     #NCOLS-1
-        sta     WINRGT
-        rts
 
 ; ---------------------------------------------------------------------
 ; The hardware cursor: shown on the cursor cell while a line is typed.
@@ -957,7 +1217,8 @@ cint:   jsr     ted_video
 scr_in: lda     CRSW
         beq     @begin
         jmp     @read
-@begin: lda     DFLTN
+@begin: jsr     win_enter
+        lda     DFLTN
         cmp     #3
         beq     @screen
         lda     PNTR
@@ -973,6 +1234,9 @@ scr_in: lda     CRSW
 @wait:  jsr     kbd_has
         beq     @wait
         jsr     kbd_get
+        pha                     ; the window may have been poked meanwhile
+        jsr     win_enter
+        pla
         cmp     #$0D
         beq     @enter
         cmp     #$8D
@@ -997,15 +1261,16 @@ scr_in: lda     CRSW
         jsr     line_start      ; where does the line begin and end?
         stx     SEDT1
         jsr     line_last
-        tay
+        sta     INDX
         jsr     set_lnptr
-@trim:  lda     (LNPTR),y
+@trim:  lda     INDX
+        jsr     idx_off
+        lda     (LNPTR),y
         cmp     #' '
         bne     @end
-        dey
+        dec     INDX
         bpl     @trim
-@end:   iny
-        sty     INDX            ; one past the last character
+@end:   inc     INDX            ; one past the last character
         lda     LSTP            ; rows between the line start and where
         sec                     ; the input began: 0 or 1 on this line
         sbc     SEDT1
@@ -1013,10 +1278,13 @@ scr_in: lda     CRSW
         bcs     @from0
         tax
         lda     LSXP
+        sec
+        sbc     WINLFT
+        bcc     @from0
         cpx     #0
         beq     @start
         clc
-        adc     #NCOLS
+        adc     WINW
         jmp     @start
 @from0: lda     #0
 @start: sta     LSXP
@@ -1029,8 +1297,9 @@ scr_in: lda     CRSW
         bcs     @eol
         ldx     LSTP
         jsr     set_lnptr
-        ldy     LSXP
+        lda     LSXP
         inc     LSXP
+        jsr     idx_off
         lda     (LNPTR),y
         jsr     screen_to_petscii
         cmp     #'"'

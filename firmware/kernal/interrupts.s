@@ -20,8 +20,6 @@
         .include "kernal.inc"
         .macpack longbranch
 
-ITFLAG  = $07FE         ; own: bit 7 set = ITIME entered past the STOP read
-
         .segment "FCPAGE"
 fc_base:
 
@@ -76,8 +74,9 @@ long_jump:
 ; Cartridges: a module has "CBM" at $8007 and its number at $8006 in the
 ; low bank of its slot. Slots 3, 2, 1 are looked at; the numbers go to
 ; PAT $05EC+slot. Runs here because it switches the banks under itself.
-; On the way, "phoenix" ($FCF4) calls the cold start of each registered
-; module; the scan at reset only registers.
+; A module numbered 1 starts at once: $FB holds its bank and its cold
+; start is called; if it returns, the scan goes on. Later "phoenix"
+; ($FCF4) calls the cold start of each registered module.
 find_modules:
         ldx     #3
 @slot:  lda     slot_config,x
@@ -96,6 +95,16 @@ find_modules:
         bne     @next
         lda     $8006
         sta     PAT,x
+        cmp     #1
+        bne     @next
+        sty     CURBNK
+        txa
+        pha
+        jsr     call_module
+        pla
+        tax
+        lda     #0
+        sta     CURBNK
 @next:  sta     BANKSEL
         dex
         bne     @slot
@@ -111,7 +120,7 @@ phoenix:
         txa
         pha
         sta     BANKSEL,y
-        jsr     @call
+        jsr     call_module
         pla
         tax
 @next:  lda     #0
@@ -120,10 +129,6 @@ phoenix:
         dex
         bne     @slot
         rts
-@call:  jmp     ($8000)
-
-slot_config:
-        .byte   $00, $05, $0A, $0F
         .global find_modules
 
         .res    $B3 - (* - fc_base), $00
@@ -146,6 +151,13 @@ irq_exit:
         tax
         pla
         rti
+
+; The module header's first slot: a JMP to its cold start.
+call_module:
+        jmp     $8000
+
+slot_config:
+        .byte   $00, $05, $0A, $0F
 
         .res    $F1 - (* - fc_base), $00
         .assert * = $FCF1, error, "bank jump slots moved"

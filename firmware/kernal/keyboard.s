@@ -14,10 +14,9 @@
         .include "kernal.inc"
         .macpack longbranch
 
-KEYNEW  = $07FF         ; own: the key found by this scan (IRQ only)
-
 REPEAT_DELAY = 16       ; frames before a held key repeats
 REPEAT_RATE  = 4        ; frames between repeats
+KEY_S        = 41       ; matrix code of S
 
         .segment "LOWCODE"
 
@@ -88,7 +87,9 @@ scnkey: lda     #$FF
         lda     #REPEAT_RATE
         sta     KOUNT
         jmp     decode
-@held:  bit     RPTFLG
+@held:  bit     STPFLG          ; no repeats of CTRL-S into the pause
+        bmi     @norep
+        bit     RPTFLG
         bvs     @norep
         lda     DELAY
         beq     @rate
@@ -153,8 +154,26 @@ decode_char:
         rts
 
 ; A new key: a character into the queue, a function key's text, or the
-; SHIFT-RUN/STOP boot text.
-decode: jsr     decode_char
+; SHIFT-RUN/STOP boot text. CTRL-S (unless $07F7 forbids it) pauses the
+; screen output instead; the next key ends the pause and goes nowhere.
+decode: bit     STPFLG
+        bpl     @ctrl_s
+        lda     #0
+        sta     STPFLG
+        rts
+@ctrl_s:
+        lda     SHFLAG
+        and     #4
+        beq     @char
+        lda     SFDX
+        cmp     #KEY_S
+        bne     @char
+        lda     SPAUSE
+        bne     @char
+        lda     #$80
+        sta     STPFLG
+        rts
+@char:  jsr     decode_char
         cmp     #$FF
         beq     @none
         cmp     #$83
