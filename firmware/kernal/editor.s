@@ -196,9 +196,30 @@ win_calc:
         jmp     win_calc
 
 ; The window read afresh and the cursor moved into it; the cursor's row
-; pointers set.
+; pointers set. Output runs through here for every character, so the
+; common case, the whole screen as before, is checked first and quickly.
 win_enter:
-        jsr     win_calc
+        lda     WINTOP
+        ora     WINLFT
+        ora     WINFUL
+        bne     @calc
+        lda     WINBOT
+        cmp     #NROWS-1
+        bne     @calc
+        lda     WINRGT
+        cmp     #NCOLS-1
+        bne     @calc
+        ldx     TBLX
+        cpx     #NROWS
+        bcc     @row
+        ldx     #NROWS-1
+@row:   lda     PNTR
+        cmp     #NCOLS
+        bcc     @col
+        lda     #NCOLS-1
+        sta     PNTR
+@col:   jmp     setrow
+@calc:  jsr     win_calc
         ldx     TBLX
         cpx     WINTOP
         bcs     @top
@@ -690,7 +711,9 @@ scr_out:
         jsr     pause
 @run:   jsr     win_enter
         lda     DATAX
-        jsr     scr_put
+        jsr     scr_act
+        lda     DATAX
+        sta     LSTCHR
         jsr     cursor_follow
         pla
         tay
