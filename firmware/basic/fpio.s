@@ -125,7 +125,9 @@ fin:
 @epl:   cmp #'+'
         beq @enext
         cmp #TK_PLUS
-        bne @eloop
+        beq @enext
+        jsr CHRGOT              ; CHRGET's carry again: "1E" ends here
+        jmp @eloop
 @enext: jsr CHRGET
 @eloop: bcs @eend
         sbc #'0'-1
