@@ -136,6 +136,9 @@ TEST(Basic, ImmediateExpressionsPrintLikeCommodoreBasic) {
         {"12345.678", " 12345.678"},
         {"123456789", " 123456789"},
         {"1234567890", " 1.23456789E+09"},
+        {"4294967295", " 4.2949673E+09"},  // digits beyond 32 bits round
+        {"999999999.6", " 1E+09"},
+        {"99999999.95", " 100000000"},
         {"1E9", " 1E+09"},
         {"100000*100000", " 1E+10"},
         {".01", " .01"},
@@ -172,6 +175,9 @@ TEST(Basic, ImmediateExpressionsPrintLikeCommodoreBasic) {
         {"ASC(\"A\")", " 65"},
         {"STR$(12)", " 12"},
         {"VAL(\"3.5E2\")", " 350"},
+        {"1E", " 1"},  // an exponent mark with no digits after it
+        {"VAL(\"2E\")+VAL(\"1E+\")", " 3"},
+        {"7 E 1", " 70"},
         {"HEX$(255)", "00FF"},
         {"DEC(\"FFFF\")", " 65535"},
         {"INSTR(\"HELLO\",\"LL\")", " 3"},
@@ -184,6 +190,12 @@ TEST(Basic, ImmediateExpressionsPrintLikeCommodoreBasic) {
         {"SQR(-1)", "?ILLEGAL QUANTITY  ERROR"},
         {"\"A\"+1", "?TYPE MISMATCH  ERROR"},
         {"(1", "?SYNTAX  ERROR"},
+        {"ER;EL", " 11  65535"},  // EL of a direct-mode error
+        // errors inside string expressions leave no temporaries behind
+        {"\"A\"+MID$(\"B\",0)", "?ILLEGAL QUANTITY  ERROR"},
+        {"\"A\"+LEFT$(\"B\",-1)", "?ILLEGAL QUANTITY  ERROR"},
+        {"\"A\"+CHR$(256)", "?ILLEGAL QUANTITY  ERROR"},
+        {"\"A\"+\"B\"+MID$(\"HELLO\",2)", "ABELLO"},
     };
     Basic b;
     for (const Case &k : cases) {
@@ -237,6 +249,13 @@ TEST(Basic, SmallProgramsRun) {
           "30 PRINT LEFT$(S$(9),5);LEN(S$(0));FRE(0)>55000"},
          {" 40XX 163 -1"}},
         {{"10 GRAPHIC 1"}, {"?NO GRAPHICS AREA  ERROR IN 10"}},
+        // a failed DIM leaves no DIM behind: C(1) is then an implicit array
+        {{"10 TRAP 30:DIM A(1),A(1)", "20 END", "30 PRINT ER;:C(1)=5:PRINT C(1);:D(1,1)=1:PRINT D(1)"},
+         {" 19  5", "?BAD SUBSCRIPT  ERROR IN 30"}},
+        // string copies and the collector with strings under the ROMs
+        {{"10 FOR I=1 TO 300:B$=CHR$(65+I-INT(I/26)*26)+B$", "20 B$=LEFT$(B$,200):NEXT",
+          "30 PRINT LEN(B$);LEFT$(B$,5);RIGHT$(B$,1)"},
+         {" 200 ONMLKX"}},
         {{"10 DEF FNA(X)=X*2+1:DEF FNB(Y)=FNA(Y)*10", "20 X=5:PRINT FNA(3);FNB(2);X", "30 PRINT FNC(1)"},
          {" 7  50  5", "?UNDEF'D FUNCTION  ERROR IN 30"}},
     };

@@ -34,12 +34,16 @@ error:  jmp (IERROR)
 error_default:
         lda #0
         sta FNFLG
+        sta DIMFLG              ; a failed DIM must not make later uses DIMs
         stx ERRNUM
         lda CURLIN
-        sta ERRLIN
-        lda CURLIN+1
-        sta ERRLIN+1
-        cmp #$FF
+        ldy CURLIN+1
+        sty ERRLIN+1
+        cpy #$FF
+        bne :+
+        tya                     ; EL is 65535 after a direct-mode error
+:       sta ERRLIN
+        cpy #$FF
         beq @report
         lda TRAPNO+1
         cmp #$FF

@@ -9,6 +9,9 @@
 ; their own; its default reads numbers, strings, variables (with the
 ; reserved TI TI$ ST DS DS$ ER EL), parentheses, pi and the functions.
 ;
+; Every level returns with A = the character it stopped at (as CHRGOT
+; leaves it), so the level above tests it without reading it again.
+;
 ; The left operand of a binary operator waits on the CPU stack (exponent,
 ; mantissa, sign and type: 7 bytes); deep nesting stops with FORMULA TOO
 ; COMPLEX before the stack runs out.
@@ -70,8 +73,9 @@ frmevl: jsr dectxt
 
 ; ------------------------------------------------------------ OR / AND
 or_lvl: jsr and_lvl
+        jmp @t
 @l:     jsr CHRGOT
-        cmp #TK_OR
+@t:     cmp #TK_OR
         bne @r
         jsr chknum
         jsr push_fac
@@ -90,8 +94,9 @@ or_lvl: jsr and_lvl
 
 and_lvl:
         jsr not_lvl
+        jmp @t
 @l:     jsr CHRGOT
-        cmp #TK_AND
+@t:     cmp #TK_AND
         bne @r
         jsr chknum
         jsr push_fac
@@ -137,6 +142,8 @@ not_lvl:
         jsr dectxt
         jmp rel_lvl
 @not:   jsr not_lvl
+        jsr not_fac
+        jmp CHRGOT
 not_fac:
         jsr chknum
         jsr getint16
@@ -151,10 +158,13 @@ not_fac:
 ; ------------------------------------------------------------ relations
 rel_lvl:
         jsr add_lvl
+        ldx #0
+        stx OPMASK
+        beq @t
 @l:     lda #0
         sta OPMASK
 @m:     jsr CHRGOT
-        cmp #TK_GT
+@t:     cmp #TK_GT
         bcc @done
         cmp #TK_LT+1
         bcs @done
@@ -212,8 +222,9 @@ cmpbit: .byte 1,2,4             ; left>right, equal, left<right
 ; ------------------------------------------------------------ + -
 add_lvl:
         jsr mul_lvl
+        jmp @t
 @l:     jsr CHRGOT
-        cmp #TK_PLUS
+@t:     cmp #TK_PLUS
         beq @add
         cmp #TK_MINUS
         beq @sub
@@ -241,8 +252,9 @@ add_lvl:
 ; ------------------------------------------------------------ * /
 mul_lvl:
         jsr una_lvl
+        jmp @t
 @l:     jsr CHRGOT
-        cmp #TK_MUL
+@t:     cmp #TK_MUL
         beq @op
         cmp #TK_DIV
         beq @op
@@ -272,7 +284,8 @@ una_lvl:
         jmp pow_lvl
 @neg:   jsr una_lvl
         jsr chknum
-        jmp negate
+        jsr negate
+        jmp CHRGOT
 
 pow_lvl:
         jsr eval_term
@@ -598,6 +611,8 @@ varterm:
         jsr ptrget
         lda COUNT
         bne @plain              ; array elements are never reserved
+        lda VARNAM+1
+        beq @plain              ; nor one-letter names (the usual loop ones)
         ; the reserved variables
         ldx #0
 @rv:    lda rsvtab,x

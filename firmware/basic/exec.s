@@ -41,6 +41,8 @@ snerr_x:
         jmp error
 
 exec_direct:
+        lda #TEMPST             ; an error may have left temporaries behind
+        sta TEMPPT
         lda #<(BUF-1)
         sta TXTPTR
         lda #>(BUF-1)

@@ -49,6 +49,8 @@ movfm_c:
 
 ; FAC = packed number at A/Y in RAM (variables, possibly under the ROMs)
 movfm_v:
+        cpy #$80                ; below the ROMs RAM reads directly
+        bcc movfm_c
         sta INDEX1
         sty INDEX1+1
         ldy #4

@@ -22,11 +22,32 @@
         .segment "CODE"
 
 ; ------------------------------------------------------------ input
+; a digit beyond what 32 bits hold: only the decimal exponent counts it;
+; the first one rounds the digits kept
+fdrop:  lda CHARAC
+        bne @pt
+        inc CHARAC
+        lda W1
+        cmp #5
+        bcc @pt
+        inc RESHO+3
+        bne @pt
+        inc RESHO+2
+        bne @pt
+        inc RESHO+1
+        bne @pt
+        inc RESHO
+@pt:    lda FINPT
+        bne @r
+        inc W4
+@r:     rts
+
 fin:
         lda #0
         sta W4
         sta FINSGN
         sta FINPT
+        sta CHARAC              ; no digit dropped yet
         sta RESHO
         sta RESHO+1
         sta RESHO+2
@@ -51,7 +72,10 @@ fin:
         sta W1
         lda RESHO
         cmp #$19
-        bcs @drop
+        bcc @acc
+        jsr fdrop
+        jmp @next
+@acc:
         ; N = N*10 + d
         lda RESHO+3
         sta T4
@@ -99,10 +123,6 @@ fin:
         beq @next
         dec W4
         jmp @next
-@drop:  lda FINPT
-        bne @next
-        inc W4
-        jmp @next
 @nodig: cmp #'.'
         bne @noe0
         lda FINPT
@@ -125,7 +145,9 @@ fin:
 @epl:   cmp #'+'
         beq @enext
         cmp #TK_PLUS
-        bne @eloop
+        beq @enext
+        jsr CHRGOT              ; CHRGET's carry again: "1E" ends here
+        jmp @eloop
 @enext: jsr CHRGET
 @eloop: bcs @eend
         sbc #'0'-1

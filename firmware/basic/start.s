@@ -32,6 +32,11 @@ cold:   cld
         sta CHRGET,x
         dex
         bpl @r
+        ldx #rcend-rcimg-1
+@c:     lda rcimg,x
+        sta RCOPY,x
+        dex
+        bpl @c
         ; BASIC's RAM vectors
         ldx #vecend-vecimg-1
 @v:     lda vecimg,x
@@ -114,6 +119,25 @@ seed:   .byte $80,$4F,$C7,$52,$58
 vecimg: .word error_default, main_default, crunch_default, qplop_default
         .word gone_default, term_default, esc_none, esc_list, esc_exec
 vecend:
+
+; The string copy of strings.s: Y bytes from (INDEX1) to (INDEX2), the
+; last one first (so an upward move may overlap), RAM banked in for the
+; whole block instead of for every byte; X is kept. It has to run from RAM:
+; the ROM it would be fetched from is switched out meanwhile.
+rcimg:
+        .org RCOPY
+        sei
+        sta $FF3F
+@l:     dey
+        lda (INDEX1),y
+        sta (INDEX2),y
+        tya
+        bne @l
+        sta $FF3E
+        cli
+        rts
+        .reloc
+rcend:
 
 ; image of $0473-$04EA
 ramimg:

@@ -128,13 +128,9 @@ getspa:
 copystr:
         tax
         beq @r
-        ldy #0
-@l:     jsr INDIN1
-        sta (INDEX2),y
-        iny
-        dex
-        bne @l
-        tya
+        tay
+        jsr RCOPY
+        txa
         clc
         adc INDEX2
         sta INDEX2
@@ -470,16 +466,14 @@ add2:   clc
 gcmove:
         ldy W2
         beq @r
-@l:     dey
-        jsr INDIN1
-        sta (INDEX2),y
-        cpy #0
-        bne @l
+        jmp RCOPY
 @r:     rts
 
 ; is the string of descriptor INDEX2 the highest one still below GCTOP?
 gc_cand:
         ldy #0
+        bit INDEX2+1
+        bpl @lo
         jsr INDIN2
         beq @r
         sta W4
@@ -488,7 +482,16 @@ gc_cand:
         sta T1
         iny
         jsr INDIN2
-        sta T2
+        jmp @got
+@lo:    lda (INDEX2),y          ; descriptors below the ROMs: read directly
+        beq @r
+        sta W4
+        iny
+        lda (INDEX2),y
+        sta T1
+        iny
+        lda (INDEX2),y
+@got:   sta T2
         ; below FRETOP: not in string space
         cmp FRETOP+1
         bne :+

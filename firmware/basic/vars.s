@@ -231,12 +231,20 @@ ptrget:
         cmp ARYTAB
 :       bcs @new
         ldy #0
+        bit LOWTR+1
+        bpl @lo
         jsr INDLOW
         cmp VARNAM
         bne @nx
         iny
         jsr INDLOW
-        cmp VARNAM+1
+        jmp @cmp2
+@lo:    lda (LOWTR),y           ; below the ROMs: no banking needed
+        cmp VARNAM
+        bne @nx
+        iny
+        lda (LOWTR),y
+@cmp2:  cmp VARNAM+1
         beq @found
 @nx:    clc
         lda LOWTR
