@@ -157,8 +157,18 @@ public:
     u8 ted_read(u32 addr);
     void ted_write(u32 addr, u8 value);
 
+    // The raster interrupt source: set when the line counter equals the
+    // compare value ($FF0A bit 0, $FF0B), checked at each line start and
+    // whenever the compare value is written.
+    void raster_compare() {
+        if (irqline == beamy) {
+            ram[0xFF09] |= 0x02;
+            if (ram[0xFF0A] & 0x02) ram[0xFF09] |= 0x80;
+        }
+    }
+
 private:
-    void raster_compare();
+    void select_charbanks();
     void select_charset();
 };
 
