@@ -96,6 +96,9 @@ MEM::MEM() {
     colorbank = ram;
     grbank = ram;
     grram = ram;
+    // RAM mode reads the same bytes whatever the banks: built once.
+    for (u32 p = 0x00; p < 0xFE; p++) ramside[p] = ram + (p << 8);
+    ramside[0xFE] = ramside[0xFF] = nullptr;
     refresh_readmap();
 
     tap.mem = this;
@@ -135,14 +138,13 @@ void MEM::loadroms() {
 }
 
 void MEM::refresh_readmap() {
-    for (u32 p = 0x00; p < 0xFE; p++) ramside[p] = ram + (p << 8);
     for (u32 p = 0x00; p < 0x80; p++) romside[p] = ram + (p << 8);
     for (u32 p = 0x80; p < 0xC0; p++) romside[p] = curlorom + ((p - 0x80) << 8);
     for (u32 p = 0xC0; p < 0xFC; p++) romside[p] = curhirom + ((p & 0x3F) << 8);
     // $FC00-$FCFF is always bank 0 of the high ROM, whichever bank is selected
     romside[0xFC] = romhi[0] + 0x3C00;
     romside[0xFD] = ram + 0xFD00;
-    romside[0xFE] = romside[0xFF] = ramside[0xFE] = ramside[0xFF] = nullptr;
+    romside[0xFE] = romside[0xFF] = nullptr;
     readmap = rammode ? ramside : romside;
 }
 

@@ -96,9 +96,9 @@ public:
     // vectors' page): one table for ROM mode under the current banks, one for
     // RAM mode, and readmap pointing at the one rammode selects. Firmware
     // that reaches RAM under the ROM flips $FF3F/$FF3E round every such byte,
-    // so a flip only moves the pointer; a bank select rebuilds romside.
-    // Derived from rammode, curlorom and curhirom by refresh_readmap();
-    // whatever changes one of them must call it before the next read.
+    // so a flip only moves the pointer; anything else that changes rammode,
+    // curlorom or curhirom (a bank select, a test) must call
+    // refresh_readmap() before the next read.
     const u8 *romside[256];
     const u8 *ramside[256];
     const u8 *const *readmap;
@@ -130,7 +130,6 @@ public:
         wrt_io(addr, value);
     }
 
-    // Rebuilds readmap from rammode, curlorom and curhirom.
     void refresh_readmap();
 
     void loadroms();
