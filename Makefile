@@ -32,10 +32,10 @@ deps fuzz-deps:
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
 
-$(BUILD)/Makefile: | deps
+# Configured every time, like asan, so that a changed PLATFORM reaches an
+# existing build directory.
+build: deps
 	cmake -S . -B $(BUILD) -DK4_PLATFORM=$(PLATFORM)
-
-build: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
 
 asan: deps

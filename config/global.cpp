@@ -71,7 +71,7 @@ void strip_extension(char *out, const char *path) {
 void load_game_files() {
     char path[FILE_PATH];
     if (game_path(path, "kbd", "kbd") && file_exists(path)) psp_kbd_load_mapping(path);
-    if (game_path(path, "set", "set")) loc_zeft_load_settings(path);
+    zeft_load_settings();
 }
 
 }  // namespace
@@ -95,8 +95,7 @@ void zeft_initialize() {
     strcpy(ZEFT.zeft_home_dir, ".");
     zeft_default_settings();
     reset_save_name();
-    char path[FILE_PATH];
-    if (game_path(path, "set", "set")) loc_zeft_load_settings(path);
+    zeft_load_settings();
     set_clock();
 }
 
@@ -245,16 +244,12 @@ void emulator_reset() { c_zeft_reset(); }
 // loading reads nothing. Only deleting touches the file system.
 int zeft_snapshot_save_slot(int slot) {
     if (slot < 0 || slot >= ZEFT_MAX_SAVE_STATE) return 1;
-    char path[FILE_PATH];
-    slot_path(path, slot);
     ZEFT.zeft_save_used[slot] = 1;
     return 0;
 }
 
 int zeft_snapshot_load_slot(int slot) {
     if (slot < 0 || slot >= ZEFT_MAX_SAVE_STATE) return 1;
-    char path[FILE_PATH];
-    slot_path(path, slot);
     return 0;
 }
 

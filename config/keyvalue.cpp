@@ -1,13 +1,11 @@
 // name=value file reading and writing (see keyvalue.h).
 #include "config/keyvalue.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
 int kv_value(const char *text) {
-    errno = 0;
     long v = strtol(text, nullptr, 10);
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;

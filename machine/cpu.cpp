@@ -23,7 +23,6 @@ struct MemBus {
 #include "cpu_cycles.inc"
 
 CPU::CPU(MEM *m) : mem(m) {
-    irqpending = 0;
     reset();
 }
 
@@ -31,7 +30,6 @@ void CPU::reset() {
     sp = 0xFF;
     st = 0x24;
     yr = xr = ac = 0;
-    pc = 0;
     mem->loadroms();
     // Power-on pattern: $FF where address bits 7 and 1 agree, so every page
     // reads FF FF 00 00 ... in its lower half and 00 00 FF FF ... in its upper

@@ -79,10 +79,7 @@ void start_line(MEM &m) {
             m.cycletable = Normal + half;
         }
     }
-    if (m.beamy == m.irqline) {
-        m.ram[0xFF09] |= 0x02;
-        if (m.ram[0xFF0A] & 0x02) m.ram[0xFF09] |= 0x80;
-    }
+    m.raster_compare();
 }
 
 }  // namespace ted

@@ -109,7 +109,7 @@ inline void window_loop(MEM &m, Proc &proc, const P &p, Run &r, u32 stop) {
     do {
         if (Count) count_timers(m);
         u64 px = p.cell(m, c);
-        if (Scrolled) px = (px >> (8 * a)) | (p.cell(m, c + 1) << (64 - 8 * a));
+        if (Scrolled) px = splice(px, p.cell(m, c + 1), a);
         memcpy(sp, &px, 8);
         sp += 8;
         bx += 8;

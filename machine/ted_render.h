@@ -99,17 +99,9 @@ struct IllegalBank : HiText {
 };
 
 // 256 distinct characters, no hardware reverse; a flashing cell shows no
-// cursor.
-struct RvText {
-    u64 bgw;
-    const u8 *glyphs;
-    u8 hidden;
-    i32 ccol;
-    explicit RvText(const MEM &m)
-        : bgw(splat(m.mctextcol[0])),
-          glyphs(m.charset + charline),
-          hidden(m.flashon ? 0 : 0x80),
-          ccol(cursor_column(m)) {}
+// cursor. The state is hi_text's.
+struct RvText : HiText {
+    using HiText::HiText;
     K4_INLINE u64 cell(MEM &m, i32 c) const {
         u8 n = m.chrbuf[c], a = m.clrbuf[c];
         u8 g = glyphs[8 * n];
@@ -195,6 +187,12 @@ struct Black {
     K4_INLINE u64 cell(MEM &, i32) const { return 0; }
 };
 
+// A group that starts a pixels (1-7) into cell c: the tail of c's word and
+// the head of c + 1's.
+K4_INLINE u64 splice(u64 cell, u64 next, u32 a) {
+    return (cell >> (8 * a)) | (next << (64 - 8 * a));
+}
+
 // The 8 pixels of the group at renderer position gx.
 template <class P>
 K4_INLINE u64 group(MEM &m, const P &p, i32 gx) {
@@ -202,7 +200,7 @@ K4_INLINE u64 group(MEM &m, const P &p, i32 gx) {
     const i32 c = m.colidx[gx];
     if (!a) return p.cell(m, c);
     u64 head = p.cell(m, c);
-    return (head >> (8 * a)) | (p.cell(m, c + 1) << (64 - 8 * a));
+    return splice(head, p.cell(m, c + 1), a);
 }
 
 enum RenderKind { R_HI, R_RV, R_MC, R_EC, R_HB, R_MB, R_BLACK, R_ILL };

@@ -96,6 +96,9 @@ MEM::MEM() {
     colorbank = ram;
     grbank = ram;
     grram = ram;
+    // RAM mode reads the same bytes whatever the banks: built once.
+    for (u32 p = 0x00; p < 0xFE; p++) ramside[p] = ram + (p << 8);
+    ramside[0xFE] = ramside[0xFF] = nullptr;
     refresh_readmap();
 
     tap.mem = this;
@@ -135,14 +138,13 @@ void MEM::loadroms() {
 }
 
 void MEM::refresh_readmap() {
-    for (u32 p = 0x00; p < 0xFE; p++) ramside[p] = ram + (p << 8);
     for (u32 p = 0x00; p < 0x80; p++) romside[p] = ram + (p << 8);
     for (u32 p = 0x80; p < 0xC0; p++) romside[p] = curlorom + ((p - 0x80) << 8);
     for (u32 p = 0xC0; p < 0xFC; p++) romside[p] = curhirom + ((p & 0x3F) << 8);
     // $FC00-$FCFF is always bank 0 of the high ROM, whichever bank is selected
     romside[0xFC] = romhi[0] + 0x3C00;
     romside[0xFD] = ram + 0xFD00;
-    romside[0xFE] = romside[0xFF] = ramside[0xFE] = ramside[0xFF] = nullptr;
+    romside[0xFE] = romside[0xFF] = nullptr;
     readmap = rammode ? ramside : romside;
 }
 
@@ -182,11 +184,13 @@ void MEM::wrt_io(u32 addr, u8 value) {
     ram[addr] = value;
 }
 
-void MEM::raster_compare() {
-    if (irqline == beamy) {
-        ram[0xFF09] |= 0x02;
-        if (ram[0xFF0A] & 0x02) ram[0xFF09] |= 0x80;
-    }
+// The character base of $FF13 under the mask tmp, in RAM and in bank 0 of
+// the high ROM (whose 16 KiB take only address bits 10-13). Bit 0 of $FF13
+// is below the mask.
+void MEM::select_charbanks() {
+    i32 b = tmp & (ram[0xFF13] << 8);
+    charrambank = ram + b;
+    charrombank = romhi[0] + (b & 0x3C00);
 }
 
 void MEM::select_charset() {
@@ -273,8 +277,7 @@ void MEM::ted_write(u32 addr, u8 v) {
         // mask a base such as $FC00 would let codes 128-255 read past the
         // end of RAM (and of ROM bank 0).
         tmp = (ecmode || chr256) ? 0xF800 : 0xFC00;
-        charrambank = ram + (tmp & (ram[0xFF13] << 8));
-        charrombank = romhi[0] + (tmp & ((ram[0xFF13] & 0x3C) << 8));
+        select_charbanks();
         break;
     case 0x07:
         ram[addr] = v;
@@ -284,8 +287,7 @@ void MEM::ted_write(u32 addr, u8 v) {
         chr256 = v & 0x80;
         scrmode = (scrmode & ~0x90) | (v & 0x90);
         tmp = (v & 0x80) ? 0xF800 : 0xFC00;
-        charrambank = ram + (tmp & (ram[0xFF13] << 8));
-        charrombank = romhi[0] + (tmp & ((ram[0xFF13] & 0x3C) << 8));
+        select_charbanks();
         charset = charrom ? charrombank : charrambank;
         break;
     case 0x09:
@@ -338,21 +340,13 @@ void MEM::ted_write(u32 addr, u8 v) {
         select_charset();
         ram[addr] = v;
         break;
-    case 0x13: {
+    case 0x13:
         ram[addr] = u8((v & 0xFE) + (ram[addr] & 1));
         fastclock = (v & 0x02) ? 0 : 1;
         tmp = (ecmode || chr256) ? 0xF800 : 0xFC00;
-        i32 b = tmp & (v << 8);
-        charrambank = ram + b;
-        charrombank = romhi[0] + (b & 0x3C00);
-        if (charrom && !(v & 0x80))
-            scrmode = (scrmode & ~0x0F) | 0x0F;
-        else {
-            scrmode &= ~0x0F;
-            charset = charrom ? charrombank : charrambank;
-        }
+        select_charbanks();
+        select_charset();
         break;
-    }
     case 0x14:
         ram[addr] = v;
         colorbank = ram + ((v & 0xF8) << 8);

@@ -96,9 +96,9 @@ public:
     // vectors' page): one table for ROM mode under the current banks, one for
     // RAM mode, and readmap pointing at the one rammode selects. Firmware
     // that reaches RAM under the ROM flips $FF3F/$FF3E round every such byte,
-    // so a flip only moves the pointer; a bank select rebuilds romside.
-    // Derived from rammode, curlorom and curhirom by refresh_readmap();
-    // whatever changes one of them must call it before the next read.
+    // so a flip only moves the pointer; anything else that changes rammode,
+    // curlorom or curhirom (a bank select, a test) must call
+    // refresh_readmap() before the next read.
     const u8 *romside[256];
     const u8 *ramside[256];
     const u8 *const *readmap;
@@ -130,7 +130,6 @@ public:
         wrt_io(addr, value);
     }
 
-    // Rebuilds readmap from rammode, curlorom and curhirom.
     void refresh_readmap();
 
     void loadroms();
@@ -157,8 +156,18 @@ public:
     u8 ted_read(u32 addr);
     void ted_write(u32 addr, u8 value);
 
+    // The raster interrupt source: set when the line counter equals the
+    // compare value ($FF0A bit 0, $FF0B), checked at each line start and
+    // whenever the compare value is written.
+    void raster_compare() {
+        if (irqline == beamy) {
+            ram[0xFF09] |= 0x02;
+            if (ram[0xFF0A] & 0x02) ram[0xFF09] |= 0x80;
+        }
+    }
+
 private:
-    void raster_compare();
+    void select_charbanks();
     void select_charset();
 };
 

@@ -53,11 +53,6 @@ void loc_build_noise() {
     }
 }
 
-template <typename T>
-T loc_read_once(const T &word) {
-    return *static_cast<const volatile T *>(&word);
-}
-
 // One sample of a square wave. The first sample of a half that starts on a
 // sample boundary and the sample on which a half ends come out at half level
 // (twice halved when both), which softens the edges. The halving is an
@@ -100,13 +95,13 @@ void sound_init(i32 mixing_freq) {
 
 SoundRegs sound_snapshot(const MEM &mem) {
     SoundRegs r;
-    r.freq1 = loc_read_once(mem.freq1);
-    r.freq2 = loc_read_once(mem.freq2);
-    r.volume = loc_read_once(mem.volume);
-    r.snd1on = loc_read_once(mem.snd1on);
-    r.snd2on = loc_read_once(mem.snd2on);
-    r.noiseon = loc_read_once(mem.noiseon);
-    r.damode = loc_read_once(mem.damode);
+    r.freq1 = sound_read_once(mem.freq1);
+    r.freq2 = sound_read_once(mem.freq2);
+    r.volume = sound_read_once(mem.volume);
+    r.snd1on = sound_read_once(mem.snd1on);
+    r.snd2on = sound_read_once(mem.snd2on);
+    r.noiseon = sound_read_once(mem.noiseon);
+    r.damode = sound_read_once(mem.damode);
     return r;
 }
 

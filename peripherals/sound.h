@@ -47,6 +47,12 @@ void sound_init(i32 mixing_freq);
 // field is one aligned word, so each read sees the old or the new value.
 SoundRegs sound_snapshot(const MEM &mem);
 
+// One read of such a word, which the compiler may neither repeat nor drop.
+template <typename T>
+inline T sound_read_once(const T &word) {
+    return *static_cast<const volatile T *>(&word);
+}
+
 // Half-wave lengths in sixteenths of a sample for a 10-bit frequency value at
 // the current rate. Value 1023 is the lowest tone, 0-1022 sound at
 // 110860.45 / (1023 - value) Hz.

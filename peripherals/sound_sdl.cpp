@@ -33,16 +33,11 @@ struct Switches {
     i32 snd_enable, paused, master;
 };
 
-template <typename T>
-T loc_read_once(const T &word) {
-    return *static_cast<const volatile T *>(&word);
-}
-
 // The one place that reads the front end's words; the master volume becomes
 // gp2xGetSoundVolume() once the hardware layer is in.
 Switches loc_read_switches() {
-    return {loc_read_once(ZEFT.zeft_snd_enable), loc_read_once(ZEFT.zeft_audio_paused),
-            loc_read_once(sound_standin_master)};
+    return {sound_read_once(ZEFT.zeft_snd_enable), sound_read_once(ZEFT.zeft_audio_paused),
+            sound_read_once(sound_standin_master)};
 }
 
 void loc_fail() { fputs("SDL_OpenAudio failed!\n", stderr); }

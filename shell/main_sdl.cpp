@@ -26,6 +26,7 @@
 #include "peripherals/sound.h"
 #include "shell/loader.h"
 #include "shell/palette.h"
+#include "shell/typist.h"
 
 namespace {
 
@@ -72,13 +73,12 @@ void release_key(SDLKey sym) {
 }
 
 // Key identifiers of the emulated keyboard (the key table's order).
-constexpr int ID_A = 33, ID_RETURN = 60, ID_DEL = 61, ID_LEFT = 65, ID_UP = 66, ID_RIGHT = 67,
-              ID_DOWN = 68, ID_HOME = 70;
+constexpr int ID_DEL = 61, ID_LEFT = 65, ID_UP = 66, ID_RIGHT = 67, ID_DOWN = 68, ID_HOME = 70;
 
 int desktop_key_id(const SDL_keysym &k) {
     switch (k.sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return ID_RETURN;
+    case SDLK_KP_ENTER: return ZEFT_ID_RETURN;
     case SDLK_BACKSPACE: return ID_DEL;
     case SDLK_UP: return ID_UP;
     case SDLK_DOWN: return ID_DOWN;
@@ -87,13 +87,9 @@ int desktop_key_id(const SDL_keysym &k) {
     case SDLK_HOME: return ID_HOME;
     default: break;
     }
+    // Letters of either case, digits, signs and space, as the runner types them.
     u16 ch = k.unicode;
-    if (ch >= 'a' && ch <= 'z') return ID_A + (ch - 'a');
-    if (ch >= 'A' && ch <= 'Z') return ID_A + (ch - 'A');
-    // Signs and digits: the on-screen keyboard's codes are ASCII for these.
-    if (ch > ' ' && ch < 0x7F) return zeft_get_key_from_ascii(ch);
-    if (ch == ' ') return zeft_get_key_from_ascii(' ');
-    return -1;
+    return ch >= ' ' && ch < 0x7F ? k4_key_for_char(char(ch)) : -1;
 }
 
 void poll_desktop_input() {

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "k4_tempdir.h"
 #include "peripherals/archdep.h"
 #include "peripherals/diskio.h"
 
@@ -113,22 +114,8 @@ inline SaveResult save(const std::string &name, const Bytes &bytes, bool close =
     return r;
 }
 
-inline bool write_file(const fs::path &p, const Bytes &b) {
-    FILE *f = fopen(p.c_str(), "wb");
-    if (!f) return false;
-    bool ok = b.empty() || fwrite(b.data(), 1, b.size(), f) == b.size();
-    return (fclose(f) == 0) && ok;
-}
-
-inline Bytes read_file(const fs::path &p) {
-    Bytes b;
-    FILE *f = fopen(p.c_str(), "rb");
-    if (!f) return b;
-    int c;
-    while ((c = fgetc(f)) != EOF) b.push_back(u8(c));
-    fclose(f);
-    return b;
-}
+inline bool write_file(const fs::path &p, const Bytes &b) { return k4_write_file(p.string(), b); }
+inline Bytes read_file(const fs::path &p) { return k4_read_file(p.string()); }
 
 inline Bytes pattern_bytes(size_t n, unsigned seed = 1) {
     Bytes b(n);
@@ -148,13 +135,13 @@ inline std::vector<std::string> names_in(const fs::path &dir) {
 // otherwise) and room beside it for files the drive must never reach.
 class DriveTest : public ::testing::Test {
    protected:
+    K4TempDir tmp;
     fs::path root, disk;
     fs::path cwd_before;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/k4drive-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
+        ASSERT_TRUE(tmp.ok());
+        root = tmp.path();
         disk = root / "disk";
         fs::create_directory(disk);
         ASSERT_TRUE(ad_set_drive_dir(disk.c_str()));
@@ -169,7 +156,6 @@ class DriveTest : public ::testing::Test {
         // The drive must never move the process.
         EXPECT_EQ(fs::current_path(ec), cwd_before);
         ad_set_drive_dir(nullptr);
-        fs::remove_all(root, ec);
     }
 };
 

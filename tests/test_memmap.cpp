@@ -11,6 +11,7 @@
 
 #include "machine/cpu.h"
 #include "machine/tedmem.h"
+#include "k4_tempdir.h"
 
 namespace {
 
@@ -336,11 +337,11 @@ TEST(MemMap, LookupTables) {
 // ROM files in the current directory replace the built-in banks; a short
 // file defines its own bytes and leaves the rest of the bank zero.
 TEST(MemMap, RomFilesAndBuiltinFallback) {
-    char dir[] = "/tmp/k4romXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    K4TempDir dir;
+    ASSERT_TRUE(dir.ok());
     char old[4096];
     ASSERT_NE(getcwd(old, sizeof old), nullptr);
-    ASSERT_EQ(chdir(dir), 0);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
 
     auto m = fresh();
     m->loadroms();
@@ -361,9 +362,7 @@ TEST(MemMap, RomFilesAndBuiltinFallback) {
     m->loadroms();
     EXPECT_EQ(m->romlo[1][100], 0) << "missing file for bank 1 clears it";
 
-    remove("KERNAL");
     ASSERT_EQ(chdir(old), 0);
-    rmdir(dir);
 }
 
 }  // namespace

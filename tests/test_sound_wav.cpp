@@ -14,40 +14,10 @@
 
 #include "machine/tedmem.h"
 #include "peripherals/sound.h"
+#include "k4_tempdir.h"
 #include "sound_measure.h"
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/k4sound.XXXXXX";
-        const char *d = mkdtemp(tmpl);
-        path_ = d ? d : "";
-    }
-    ~TempDir() {
-        if (!path_.empty()) {
-            std::string cmd = "rm -rf '" + path_ + "'";
-            EXPECT_EQ(system(cmd.c_str()), 0);
-        }
-    }
-    std::string file(const char *name) const { return path_ + "/" + name; }
-    const std::string &path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-std::vector<u8> read_all(const std::string &path) {
-    std::vector<u8> data;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f) return data;
-    u8 buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
-    fclose(f);
-    return data;
-}
 
 u32 le32(const u8 *p) { return p[0] | p[1] << 8 | p[2] << 16 | u32(p[3]) << 24; }
 u32 le16(const u8 *p) { return p[0] | p[1] << 8; }
@@ -80,7 +50,7 @@ void set_tone(MEM &m, u32 f, u8 ff11) {
 }
 
 TEST(SoundWav, RecordsTheRegistersPitchFrameByFrame) {
-    TempDir dir;
+    K4TempDir dir;
     auto m = std::make_unique<MEM>();
     SoundRecorder rec;
     std::string path = dir.file("tone.wav");
@@ -96,7 +66,7 @@ TEST(SoundWav, RecordsTheRegistersPitchFrameByFrame) {
     EXPECT_EQ(rec.samples(), 100u * 882);
     ASSERT_EQ(rec.close(), 0);
 
-    auto s = wav_samples(read_all(path));
+    auto s = wav_samples(k4_read_file(path));
     ASSERT_EQ(s.size(), 100u * 882);
     struct { size_t from; u32 f; } halves[] = {{0, 800}, {44100, 300}};
     for (auto &h : halves) {
@@ -106,7 +76,7 @@ TEST(SoundWav, RecordsTheRegistersPitchFrameByFrame) {
 }
 
 TEST(SoundWav, RecordingFollowsSwitchAndMasterVolume) {
-    TempDir dir;
+    K4TempDir dir;
     auto m = std::make_unique<MEM>();
     set_tone(*m, 0, 0x18);
     struct { i32 enable, master; int peak; } cases[] = {
@@ -118,7 +88,7 @@ TEST(SoundWav, RecordingFollowsSwitchAndMasterVolume) {
         ASSERT_EQ(rec.open(path.c_str()), 0);
         for (int f = 0; f < 3; f++) ASSERT_EQ(rec.frame(*m, c.enable, c.master), 0);
         ASSERT_EQ(rec.close(), 0);
-        auto s = wav_samples(read_all(path));
+        auto s = wav_samples(k4_read_file(path));
         ASSERT_EQ(s.size(), 3u * 882);
         EXPECT_EQ(*std::max_element(s.begin(), s.end()), c.peak) << c.enable << " " << c.master;
     }
@@ -131,11 +101,11 @@ TEST(SoundWav, RecorderErrors) {
     EXPECT_EQ(rec.frame(*m, 1, 100), 1);
     EXPECT_EQ(rec.close(), 1);
     // An empty recording is still a well-formed file.
-    TempDir dir;
+    K4TempDir dir;
     std::string path = dir.file("empty.wav");
     ASSERT_EQ(rec.open(path.c_str()), 0);
     ASSERT_EQ(rec.close(), 0);
-    EXPECT_TRUE(wav_samples(read_all(path)).empty());
+    EXPECT_TRUE(wav_samples(k4_read_file(path)).empty());
 }
 
 int run(const std::string &args) {
@@ -145,12 +115,12 @@ int run(const std::string &args) {
 }
 
 TEST(SoundWav, RunnerWritesOneBufferPerFrame) {
-    TempDir dir;
+    K4TempDir dir;
     std::string out = dir.file("out.wav");
     ASSERT_EQ(run("--frames 100 --wav " + out), 0);
-    EXPECT_EQ(wav_samples(read_all(out)).size(), 100u * 882);
+    EXPECT_EQ(wav_samples(k4_read_file(out)).size(), 100u * 882);
     ASSERT_EQ(run("--frames 0 --wav " + out), 0);
-    EXPECT_EQ(wav_samples(read_all(out)).size(), 0u);
+    EXPECT_EQ(wav_samples(k4_read_file(out)).size(), 0u);
 
     EXPECT_EQ(run("--wav"), 2);
     EXPECT_EQ(run("--frames 1 --wav " + dir.file("no/such/dir.wav")), 2);
@@ -160,7 +130,7 @@ TEST(SoundWav, RunnerWritesOneBufferPerFrame) {
 TEST(SoundWav, RunnerRecordsTheToneAProgramSets) {
     // A KERNAL file in the runner's working directory takes the built-in
     // one's place; its reset code sets voice 1 to value 700 and waits.
-    TempDir dir;
+    K4TempDir dir;
     const u32 f = 700;
     std::vector<u8> rom(ROMBANK, 0xEA);
     const u8 code[] = {
@@ -182,7 +152,7 @@ TEST(SoundWav, RunnerRecordsTheToneAProgramSets) {
 
     std::string cmd = "cd '" + dir.path() + "' && " + K4_RUN_PATH + " --frames 100 --wav out.wav";
     ASSERT_EQ(system(cmd.c_str()), 0);
-    auto s = wav_samples(read_all(dir.file("out.wav")));
+    auto s = wav_samples(k4_read_file(dir.file("out.wav")));
     ASSERT_EQ(s.size(), 100u * 882);
     double want = 110860.45 / (1023 - f);
     EXPECT_NEAR(measure_pitch(s.data() + 882, s.size() - 882, 44100), want, want * 0.005);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "machine/tedmem.h"
+#include "k4_tempdir.h"
 
 namespace {
 
@@ -30,20 +31,16 @@ Bytes tap_image(u8 version, const Bytes &data) {
 
 class TapeTest : public ::testing::Test {
    protected:
+    K4TempDir tmp;
     fs::path dir;
     std::unique_ptr<MEM> m;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/k4tape-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_TRUE(tmp.ok());
+        dir = tmp.path();
         m = std::make_unique<MEM>();
     }
-    void TearDown() override {
-        m.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    void TearDown() override { m.reset(); }
 
     // The program loader's sequence: detach, copy the path, attach.
     int attach(const std::string &name, const Bytes &contents) {

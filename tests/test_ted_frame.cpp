@@ -14,6 +14,7 @@
 
 #include "machine/cpu.h"
 #include "shell/palette.h"
+#include "k4_tempdir.h"
 #include "ted_fixture.h"
 
 using namespace tedtest;
@@ -137,22 +138,6 @@ TEST(TedFrame, EveryModeInTheEngineMatchesThePixelRules) {
         }
 }
 
-class TempDir {
-   public:
-    TempDir() {
-        char tmpl[] = "/tmp/k4frameXXXXXX";
-        const char *d = mkdtemp(tmpl);
-        path = d ? d : "";
-    }
-    ~TempDir() {
-        if (!path.empty()) {
-            unlink((path + "/a.png").c_str());
-            rmdir(path.c_str());
-        }
-    }
-    std::string path;
-};
-
 int run(const std::string &cmd) {
     int st = system(cmd.c_str());
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
@@ -174,16 +159,16 @@ bool read_png(const std::string &path, std::vector<u8> &rgb) {
 // the same machine is built here in the same empty directory (no ROM files,
 // so both use the built-in firmware).
 TEST(TedFrame, RunnerScreenshotShowsTheEmulatedWindow) {
-    TempDir dir;
-    ASSERT_FALSE(dir.path.empty());
-    std::string png = dir.path + "/a.png";
-    ASSERT_EQ(run("cd " + dir.path + " && " K4_RUN_PATH " --frames 50 --screenshot a.png"), 0);
+    K4TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::string png = dir.path() + "/a.png";
+    ASSERT_EQ(run("cd " + dir.path() + " && " K4_RUN_PATH " --frames 50 --screenshot a.png"), 0);
     std::vector<u8> got;
     ASSERT_TRUE(read_png(png, got)) << "a 320 x 240 8-bit RGB picture";
 
     char cwd[4096];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
     auto m = std::make_unique<MEM>();
     auto cpu = std::make_unique<CPU>(m.get());
     ASSERT_EQ(chdir(cwd), 0);
@@ -192,7 +177,7 @@ TEST(TedFrame, RunnerScreenshotShowsTheEmulatedWindow) {
     for (int f = 0; f < 50; f++) m->ted_process();
     EXPECT_TRUE(got == window_of(*m));
 
-    EXPECT_EQ(run(K4_RUN_PATH " --frames 1 --screenshot " + dir.path + "/no/such/dir/a.png 2>/dev/null"), 1);
+    EXPECT_EQ(run(K4_RUN_PATH " --frames 1 --screenshot " + dir.path() + "/no/such/dir/a.png 2>/dev/null"), 1);
     EXPECT_EQ(run(K4_RUN_PATH " --screenshot 2>/dev/null"), 2);
 }
 

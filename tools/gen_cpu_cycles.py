@@ -418,7 +418,7 @@ def events(op):
             crossed.append(ev)
         else:
             plain.append(ev)
-    if any(True for t in op.bus if t.startswith("(")):
+    if crossed:
         # the parenthesized accesses replace those of the last cycle
         n = op.n
         assert op.plus1 and all(c == n + 1 for c, _ in crossed), op.code
