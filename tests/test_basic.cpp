@@ -325,7 +325,6 @@ TEST(Basic, LinesAreReplacedDeletedAndListedByRange) {
     EXPECT_EQ(b.word(0x2D), 0x1001 + 8 + 2);
 }
 
-}  // namespace
 
 namespace {
 
@@ -401,6 +400,83 @@ TEST(Basic, AutoNumbersAndHelp) {
     EXPECT_EQ(b.after("RUN"), (std::vector<std::string>{"A", "?DIVISION BY ZERO  ERROR IN 110"}));
     b.type("\x93HELP\r", 20);
     EXPECT_EQ(b.after("HELP"), (std::vector<std::string>{"", "110 PRINT 1/0"}));
+}
+
+}  // namespace
+
+// The collector: every string in string space carries a two-byte trailer,
+// so a collection is one walk over the descriptors and one over the
+// strings. A few hundred live strings must not stall the program (it took
+// over 350 frames when the collector searched all descriptors per string).
+Basic run_program(const std::vector<const char *> &lines) {
+    Basic b;
+    for (const char *l : lines) b.type(std::string(l) + "\r", 2);
+    b.type("\x93RUN\r", 0);
+    b.until_ready("RUN");
+    return b;
+}
+
+TEST(Basic, StringCollectionWithManyLiveStringsIsFast) {
+    // 251 strings of 231 bytes; TI counts frames. The first FRE(0) has
+    // garbage to squeeze out (strings move), the second finds none.
+    Basic b = run_program({
+        "10 DIM S$(250):A$=\"XXXXXXXXXX\":FOR I=1 TO 4:A$=A$+A$:NEXT:B$=A$+LEFT$(A$,70)",
+        "20 FOR I=0 TO 250:S$(I)=CHR$(65+I-INT(I/26)*26)+LEFT$(B$,230):NEXT",
+        "30 T=TI:F=FRE(0):T=TI-T:U=TI:F=FRE(0):U=TI-U",
+        "40 FOR I=0 TO 250:E=E-(ASC(S$(I))<>65+I-INT(I/26)*26)-(LEN(S$(I))<>231)",
+        "45 E=E-(S$(I)<>MID$(S$(I),1,1)+LEFT$(B$,230)):NEXT",
+        "50 PRINT T;U;E",
+    });
+    std::vector<std::string> rows = b.after("RUN");
+    ASSERT_EQ(rows.size(), 1u);
+    int moved = -1, still = -1, bad = -1;
+    ASSERT_EQ(sscanf(rows[0].c_str(), "%d %d %d", &moved, &still, &bad), 3) << rows[0];
+    EXPECT_LT(moved, 20);
+    EXPECT_LT(still, 20);
+    EXPECT_EQ(bad, 0);
+}
+
+TEST(Basic, StringsSurviveManyCollections) {
+    const Program programs[] = {
+        // thousands of strings made and dropped: array elements built from
+        // MID$/LEFT$ of other elements, a growing concatenation, a literal
+        // and a DATA string that stay in the program text
+        {{"10 DIM A$(20),N(20):X$=\"0123456789\":FOR I=1 TO 3:X$=X$+X$:NEXT",
+          "15 P$=\"LITERAL\":READ D$",
+          "20 FOR K=1 TO 2000:I=K-INT(K/21)*21:J=I-INT(I/3)*3",
+          "30 A$(I)=MID$(STR$(K),2)+\"-\"+LEFT$(X$,J*30)+MID$(A$(20-I),1,3):N(I)=K",
+          "40 IF K-INT(K/10)*10=0 THEN C$=C$+CHR$(65+K/10-INT(K/260)*26)",
+          "50 IF LEN(C$)>150 THEN C$=MID$(C$,2)",
+          "60 NEXT:FOR I=0 TO 20:J=I-INT(I/3)*3",
+          "70 IF LEFT$(A$(I),LEN(STR$(N(I))))<>MID$(STR$(N(I)),2)+\"-\" THEN E=E+1",
+          "80 IF MID$(A$(I),LEN(STR$(N(I)))+1,J*30)<>LEFT$(X$,J*30) THEN E=E+1",
+          "90 NEXT:PRINT E;LEN(C$);RIGHT$(C$,3);P$;D$;FRE(0)>50000",
+          "100 DATA FROMDATA"},
+         {" 0  150 QRSLITERALFROMDATA-1"}},
+        // a string and its two-byte trailer: FRE(0) drops by length + 2
+        // (and 7 for the new variable)
+        {{"10 X=FRE(0):A$=CHR$(65)+\"BC\":PRINT X-FRE(0);A$"}, {" 12 ABC"}},
+        // a 255-byte string, the longest, moved by collections
+        {{"10 A$=\"Y\":FOR I=1 TO 7:A$=A$+A$:NEXT:A$=A$+LEFT$(A$,126)+\"Z\"",
+          "20 FOR K=1 TO 600:B$=STR$(K)+LEFT$(A$,200):NEXT",
+          "30 PRINT LEN(A$);RIGHT$(A$,2);LEN(B$)"},
+         {" 255 YZ 204"}},
+    };
+    for (const Program &p : programs) {
+        Basic b = run_program(p.lines);
+        std::vector<std::string> want(p.shown.begin(), p.shown.end());
+        EXPECT_EQ(b.after("RUN"), want) << p.lines[0];
+        if (p.lines.size() < 5) continue;  // the first program only
+        // P$ and D$ still point into the program text: never copied
+        int found = 0;
+        for (u16 v = b.word(0x2D); v < b.word(0x2F); v += 7) {
+            if ((b.m->ram[v] == 'P' || b.m->ram[v] == 'D') && b.m->ram[v + 1] == 0x80) {
+                EXPECT_LT(b.word(v + 3), b.word(0x2D)) << b.m->ram[v];
+                found++;
+            }
+        }
+        EXPECT_EQ(found, 2);
+    }
 }
 
 }  // namespace

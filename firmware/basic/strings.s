@@ -93,16 +93,24 @@ fretmp: sta DSCPNT
 @r:     pla
         rts
 
-; room for A bytes of string: FRESPC = their address (A kept)
+; room for A bytes of string: FRESPC = their address (A kept). Two more
+; bytes go above them: the trailer the collector reads (length, $FF).
 getspa:
         sta GSLEN
         lda #0
         sta GCFLAG
 @try:   sec
         lda FRETOP
+        sbc #2
+        sta FRESPC
+        lda FRETOP+1
+        sbc #0
+        sta FRESPC+1
+        bcc @gc
+        lda FRESPC
         sbc GSLEN
         tax
-        lda FRETOP+1
+        lda FRESPC+1
         sbc #0
         bcc @gc
         cmp STREND+1
@@ -110,7 +118,15 @@ getspa:
         bne @ok
         cpx STREND
         bcc @gc
-@ok:    stx FRETOP
+@ok:    pha
+        ldy #0
+        lda GSLEN
+        sta (FRESPC),y
+        iny
+        lda #$FF
+        sta (FRESPC),y
+        pla
+        stx FRETOP
         sta FRETOP+1
         stx FRESPC
         sta FRESPC+1
@@ -316,14 +332,17 @@ strcmp:
         rts
 
 ; ------------------------------------------------------------ collector
+; Every string in string space is followed by a two-byte trailer: its
+; length and $FF. The collector first walks all descriptors (temporaries,
+; simple variables, array elements) and writes, into the trailer of each
+; string one of them owns, that descriptor's address instead (its high
+; byte is never $FF: descriptors live below the I/O area). Then one walk
+; from MEMSIZ down reads the trailers: $FF means garbage of the given
+; length, anything else names the owner, whose length and new address
+; follow. Live strings move up (towards MEMSIZ), so a move never
+; overwrites a string not yet visited, and get their $FF trailer back.
+; Both walks are linear in the number of strings.
 garbage:
-        lda MEMSIZ
-        sta GCTOP
-        lda MEMSIZ+1
-        sta GCTOP+1
-@pass:  lda #0
-        sta OPPTR
-        sta OPPTR+1
         ; temporaries
         ldx #TEMPST
 @t:     cpx TEMPPT
@@ -333,7 +352,7 @@ garbage:
         sta INDEX2+1
         txa
         pha
-        jsr gc_cand
+        jsr gc_mark
         pla
         clc
         adc #3
@@ -358,7 +377,7 @@ garbage:
         bpl @vn
         ; a string variable: its descriptor is at +2
         jsr add2
-        jsr gc_cand
+        jsr gc_mark
         lda #5
         bne @vadd
 @vn:    lda #7
@@ -375,7 +394,7 @@ garbage:
         lda INDEX2
         cmp STREND
 :       bcc @a1
-        jmp @move
+        jmp gc_sweep
 @a1:    ldy #2
         jsr INDIN2
         clc
@@ -406,7 +425,7 @@ garbage:
         lda INDEX2
         cmp GCEND
 :       bcs @anext
-        jsr gc_cand
+        jsr gc_mark
         lda #3
         clc
         adc INDEX2
@@ -419,40 +438,99 @@ garbage:
         lda GCEND+1
         sta INDEX2+1
         jmp @a
-@move:  lda OPPTR+1
-        bne @mv
-        ; nothing left below the boundary: done
-        lda GCTOP
+
+; INDEX1 runs down over the old string space, GCTOP down over the new one
+gc_sweep:
+        lda MEMSIZ
+        sta INDEX1
+        sta GCTOP
+        lda MEMSIZ+1
+        sta INDEX1+1
+        sta GCTOP+1
+@s:     lda INDEX1+1
+        cmp FRETOP+1
+        bne :+
+        lda INDEX1
+        cmp FRETOP
+:       beq @done
+        bcs @next
+@done:  lda GCTOP
         sta FRETOP
         lda GCTOP+1
         sta FRETOP+1
         rts
-@mv:    ; move the highest string (OPPTR, length W1, descriptor DEFPNT)
+@next:  lda #2
+        jsr sub1
+        ldy #1
+        jsr INDIN1
+        tax
+        dey
+        jsr INDIN1
+        cpx #$FF
+        bne @live
+        jsr sub1                ; garbage: skip it
+        jmp @s
+@live:  sta DEFPNT
+        stx DEFPNT+1
+        lda #DEFPNT
+        jsr FETCH               ; Y = 0: the owner's length
+        sta W1
+        jsr sub1
+        ; new place: GCTOP - length - 2
         sec
         lda GCTOP
-        sbc W1
-        sta GCTOP
-        sta INDEX2
+        sbc #2
+        tax
         lda GCTOP+1
         sbc #0
         sta GCTOP+1
+        txa
+        sec
+        sbc W1
+        sta GCTOP
+        sta INDEX2
+        bcs :+
+        dec GCTOP+1
+:       lda GCTOP+1
         sta INDEX2+1
-        lda OPPTR
-        sta INDEX1
-        lda OPPTR+1
-        sta INDEX1+1
+        cmp INDEX1+1            ; A = INDEX2+1
+        bne :+
+        lda INDEX2
+        cmp INDEX1
+        beq @kept               ; no garbage below it yet: it stays
+:       ldy W1
+        jsr RCOPY               ; top byte first: safe for an upward move
+@kept:
+        ; the trailer again, at the new place
+        clc
+        lda INDEX2
+        adc W1
+        sta OPPTR
+        lda INDEX2+1
+        adc #0
+        sta OPPTR+1
+        ldy #0
         lda W1
-        sta W2
-        lda #0
-        sta W3
-        jsr gcmove
-        ldy #1
-        lda GCTOP
+        sta (OPPTR),y
+        iny
+        lda #$FF
+        sta (OPPTR),y
+        lda INDEX2
         sta (DEFPNT),y
         iny
-        lda GCTOP+1
+        lda INDEX2+1
         sta (DEFPNT),y
-        jmp @pass
+        jmp @s
+
+; INDEX1 -= A
+sub1:   sta W2
+        sec
+        lda INDEX1
+        sbc W2
+        sta INDEX1
+        bcs :+
+        dec INDEX1+1
+:       rts
 
 add2:   clc
         lda INDEX2
@@ -462,15 +540,8 @@ add2:   clc
         inc INDEX2+1
 :       rts
 
-; upward move for the collector (destination above the source)
-gcmove:
-        ldy W2
-        beq @r
-        jmp RCOPY
-@r:     rts
-
-; is the string of descriptor INDEX2 the highest one still below GCTOP?
-gc_cand:
+; descriptor INDEX2 owns a string in string space: its trailer names it
+gc_mark:
         ldy #0
         bit INDEX2+1
         bpl @lo
@@ -498,30 +569,25 @@ gc_cand:
         lda T1
         cmp FRETOP
 :       bcc @r
-        ; at or above GCTOP: already moved
-        lda T2
-        cmp GCTOP+1
-        bne :+
+        clc
         lda T1
-        cmp GCTOP
-:       bcs @r
-        ; above the best so far?
-        lda T2
-        cmp OPPTR+1
-        bne :+
-        lda T1
-        cmp OPPTR
-:       bcc @r
-        lda T1
+        adc W4
         sta OPPTR
         lda T2
+        adc #0
         sta OPPTR+1
-        lda W4
-        sta W1
-        lda INDEX2
-        sta DEFPNT
+        ; only a trailer still free is taken: a second owner of the
+        ; same string (which assignment never makes) is not recorded
+        ldy #1
+        lda #OPPTR
+        jsr FETCH
+        cmp #$FF
+        bne @r
         lda INDEX2+1
-        sta DEFPNT+1
+        sta (OPPTR),y
+        dey
+        lda INDEX2
+        sta (OPPTR),y
 @r:     rts
 
 ; ------------------------------------------------------------ functions
