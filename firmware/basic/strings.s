@@ -6,7 +6,9 @@
 ; descriptor of the current string value. New strings are taken from the
 ; top of memory downwards (FRETOP); when that meets STREND the collector
 ; compacts the strings still referenced by a simple variable, an array
-; element or a temporary to the top again. Each string in string space has
+; element or a temporary to the top again, in time linear in the number
+; of strings (a two-byte trailer per string, see the collector; FRE counts
+; it: a string costs its length + 2). Each string in string space has
 ; exactly one owner (assignment copies), so compaction never needs to know
 ; about sharing. String functions always allocate before they look at their
 ; arguments' addresses, because a collection may move those strings.
