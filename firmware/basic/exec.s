@@ -408,6 +408,8 @@ gosub_push:
 pushpos:
         sta (TOS),y
         iny
+; The current line and text pointer into the frame at Y onward.
+storepos:
         lda CURLIN
         sta (TOS),y
         iny
@@ -613,18 +615,7 @@ st_for: lda #$80
         tay
         jsr movmf
         ldy #14
-        lda CURLIN
-        sta (TOS),y
-        iny
-        lda CURLIN+1
-        sta (TOS),y
-        iny
-        lda TXTPTR
-        sta (TOS),y
-        iny
-        lda TXTPTR+1
-        sta (TOS),y
-        rts
+        jmp storepos
 
 st_next:
         bne @var

@@ -9,7 +9,7 @@
 
         .export st_list, qplop_default, esc_list, putkw, st_delete, st_help
         .import error, linget, fndlin, linprt, outch, crdo, outspc, ready
-        .import kwtab, memmove, linkprg, runclr, main_loop
+        .import kwtab, cutprg, linkprg, runclr, main_loop
 
         .segment "CODE"
 
@@ -227,14 +227,7 @@ st_delete:
         lda INDEX1+1
         sbc INDEX2+1
         sta T2
-        jsr memmove
-        sec
-        lda VARTAB
-        sbc T1
-        sta VARTAB
-        lda VARTAB+1
-        sbc T2
-        sta VARTAB+1
+        jsr cutprg
         jsr linkprg
         jsr runclr
         lda #0

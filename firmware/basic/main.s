@@ -11,7 +11,7 @@
 
         .export ready, ready_err, main_default, scratch, stkreset, fndlin
         .export fndlnc, linkprg, linget, runclr, restore_start, inline
-        .export main_loop
+        .export main_loop, cutprg
         .import strout, memmove, clearvars, crunch, exec_direct, error
         .import givuyf, fout
 
@@ -108,14 +108,7 @@ numline:
         lda INDEX1+1
         sbc LOWTR+1
         sta T2
-        jsr memmove
-        sec
-        lda VARTAB
-        sbc T1
-        sta VARTAB
-        lda VARTAB+1
-        sbc T2
-        sta VARTAB+1
+        jsr cutprg
 @nodel: lda BUF
         beq @fin
         ; room: text + 0 + link + number
@@ -354,4 +347,17 @@ restore_start:
         lda TXTTAB+1
         sbc #0
         sta DATPTR+1
+        rts
+
+; Closes the gap of T1/T2 bytes left by a deleted line: moves the rest of
+; the program down (memmove, set up by the caller) and lowers VARTAB.
+cutprg:
+        jsr memmove
+        sec
+        lda VARTAB
+        sbc T1
+        sta VARTAB
+        lda VARTAB+1
+        sbc T2
+        sta VARTAB+1
         rts
