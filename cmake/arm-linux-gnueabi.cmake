@@ -1,0 +1,43 @@
+# Cross build for the handheld's processor class: ARM920T (ARMv4T), ARM
+# instruction set, soft float, with Debian's armel cross compiler.
+#
+# K4_ARM_SYSROOT is a directory holding the armel libraries the build links
+# (zlib and libpng, and SDL for the gp2x program), unpacked from Debian's
+# armel packages by tools/arm_sysroot.sh. The C and C++ runtime come from the
+# cross compiler's own tree, /usr/arm-linux-gnueabi.
+#
+# K4_ARM_STATIC=ON links the programs statically (kesto4-run and the tests,
+# so that qemu-user runs them with no library path); the gp2x program links
+# dynamically against the handheld's own libraries.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR arm)
+set(CMAKE_C_COMPILER arm-linux-gnueabi-gcc)
+set(CMAKE_CXX_COMPILER arm-linux-gnueabi-g++)
+set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabi)
+
+set(K4_ARM_SYSROOT "" CACHE PATH "armel libraries unpacked from Debian packages")
+option(K4_ARM_STATIC "link the programs statically" ON)
+set(K4_QEMU_ARM qemu-arm CACHE STRING "qemu-user for ARM")
+# The ARMv5TE core that qemu-user offers closest to the ARM920T (Debian's
+# armel C library itself needs ARMv5TE).
+set(K4_QEMU_CPU arm926 CACHE STRING "processor model qemu-user emulates")
+
+set(K4_ARM_FLAGS "-march=armv4t -marm -mfloat-abi=soft")
+set(CMAKE_C_FLAGS_INIT "${K4_ARM_FLAGS}")
+set(CMAKE_CXX_FLAGS_INIT "${K4_ARM_FLAGS}")
+if(K4_ARM_STATIC)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+  set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+elseif(K4_ARM_SYSROOT)
+  # The libraries SDL needs only at run time must still be found for the link.
+  set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-Wl,-rpath-link,${K4_ARM_SYSROOT}/usr/lib/arm-linux-gnueabi -Wl,-rpath-link,${K4_ARM_SYSROOT}/lib/arm-linux-gnueabi")
+endif()
+
+set(CMAKE_FIND_ROOT_PATH /usr/arm-linux-gnueabi ${K4_ARM_SYSROOT})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_CROSSCOMPILING_EMULATOR ${K4_QEMU_ARM} -cpu ${K4_QEMU_CPU} -L /usr/arm-linux-gnueabi)

@@ -1,0 +1,48 @@
+# The ARM builds (included by the Makefile): the core, kesto4-run and the
+# core tests for the handheld's processor class, run under qemu-user, and
+# the gp2x program cross-built against Debian's armel SDL 1.2.
+ARM_BUILD   ?= build-arm
+GP2X_BUILD  ?= build-gp2x
+ARM_SYSROOT ?= build-arm-sysroot
+ARM_TOOLCHAIN = $(CURDIR)/cmake/arm-linux-gnueabi.cmake
+# Host packages of the cross build: the compiler, its runtime, qemu-user.
+ARM_PACKAGES = g++-arm-linux-gnueabi qemu-user
+# armel packages unpacked into ARM_SYSROOT (see tools/arm_sysroot.sh): the
+# -dev packages for headers and link libraries, and after --closure the
+# run-time libraries that the link must resolve.
+ARM_SYSROOT_PACKAGES = zlib1g-dev libpng-dev libsdl1.2-dev libsdl-image1.2-dev \
+                       --closure zlib1g libpng16-16 libsdl1.2debian libsdl-image1.2
+
+.PHONY: deps-arm arm-sysroot build-arm test-arm build-gp2x
+
+deps-arm: PACKAGE_SET = $(ARM_PACKAGES)
+deps-arm:
+	@dpkg --print-foreign-architectures | grep -qx armel || \
+	  { $(SUDO) dpkg --add-architecture armel && $(SUDO) apt-get update -qq; }
+	@ls /var/lib/apt/lists/*_binary-armel_Packages* >/dev/null 2>&1 || $(SUDO) apt-get update -qq
+	@missing=""; for p in $(PACKAGE_SET); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	fi
+
+arm-sysroot: deps-arm
+	bash tools/arm_sysroot.sh $(ARM_SYSROOT) $(ARM_SYSROOT_PACKAGES)
+
+build-arm: deps arm-sysroot
+	cmake -S . -B $(ARM_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(ARM_TOOLCHAIN) \
+	  -DK4_ARM_SYSROOT=$(CURDIR)/$(ARM_SYSROOT) -DK4_ARM_STATIC=ON -DK4_PLATFORM=host \
+	  -DCMAKE_DISABLE_FIND_PACKAGE_SDL=ON -DCMAKE_DISABLE_FIND_PACKAGE_SDL_image=ON
+	cmake --build $(ARM_BUILD) -j $(JOBS)
+
+test-arm: build-arm
+	cd $(ARM_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The handheld program itself; its tests run in the host build
+# (tests/scripts/gp2x_binary.sh) since the binary is only looked at, never run.
+build-gp2x: deps arm-sysroot
+	cmake -S . -B $(GP2X_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(ARM_TOOLCHAIN) \
+	  -DK4_ARM_SYSROOT=$(CURDIR)/$(ARM_SYSROOT) -DK4_ARM_STATIC=OFF -DK4_PLATFORM=gp2x
+	cmake --build $(GP2X_BUILD) -j $(JOBS) --target kesto4
