@@ -7,8 +7,10 @@
 # cross compiler's own tree, /usr/arm-linux-gnueabi.
 #
 # K4_ARM_STATIC=ON links the programs statically (kesto4-run and the tests,
-# so that qemu-user runs them with no library path); the gp2x program links
-# dynamically against the handheld's own libraries.
+# so that they run under qemu-user with no library path to set up; with
+# K4_SANITIZE only zlib and libpng are linked statically, the C runtime and
+# the sanitizers' come from the cross compiler's tree through qemu's -L); the
+# gp2x program links dynamically against the handheld's own libraries.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CMAKE_C_COMPILER arm-linux-gnueabi-gcc)
@@ -25,9 +27,12 @@ set(K4_QEMU_CPU arm926 CACHE STRING "processor model qemu-user emulates")
 set(K4_ARM_FLAGS "-march=armv4t -marm -mfloat-abi=soft")
 set(CMAKE_C_FLAGS_INIT "${K4_ARM_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT "${K4_ARM_FLAGS}")
-if(K4_ARM_STATIC)
+# The sanitizer runtimes exist only as shared libraries, and need the 64-bit
+# atomics of libatomic on this processor.
+if(K4_SANITIZE)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-latomic")
+elseif(K4_ARM_STATIC)
   set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-  set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 elseif(K4_ARM_SYSROOT)
   # The libraries SDL needs only at run time must still be found for the link.
   set(CMAKE_EXE_LINKER_FLAGS_INIT
@@ -41,3 +46,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${K4_QEMU_ARM} -cpu ${K4_QEMU_CPU} -L /usr/arm-linux-gnueabi)
+if(K4_SANITIZE)
+  # Every run under the emulator, the build's test listing included, gets the
+  # sanitizer settings; leak checking is off since LeakSanitizer cannot stop
+  # the threads of a process under qemu-user.
+  # (qemu's own -E does not reach the sanitizers' start-up.)
+  list(PREPEND CMAKE_CROSSCOMPILING_EMULATOR env
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+endif()

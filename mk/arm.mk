@@ -46,3 +46,16 @@ build-gp2x: deps arm-sysroot
 	cmake -S . -B $(GP2X_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(ARM_TOOLCHAIN) \
 	  -DK4_ARM_SYSROOT=$(CURDIR)/$(ARM_SYSROOT) -DK4_ARM_STATIC=OFF -DK4_PLATFORM=gp2x
 	cmake --build $(GP2X_BUILD) -j $(JOBS) --target kesto4
+
+# The sanitizer pass on ARM (its settings are in the toolchain file).
+ARM_ASAN_BUILD ?= build-arm-asan
+.PHONY: build-arm-asan test-arm-asan
+build-arm-asan: deps arm-sysroot
+	cmake -S . -B $(ARM_ASAN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(ARM_TOOLCHAIN) \
+	  -DK4_ARM_SYSROOT=$(CURDIR)/$(ARM_SYSROOT) -DK4_ARM_STATIC=ON -DK4_PLATFORM=host \
+	  -DK4_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_DISABLE_FIND_PACKAGE_SDL=ON -DCMAKE_DISABLE_FIND_PACKAGE_SDL_image=ON
+	cmake --build $(ARM_ASAN_BUILD) -j $(JOBS)
+
+test-arm-asan: build-arm-asan
+	cd $(ARM_ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)

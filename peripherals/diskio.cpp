@@ -14,8 +14,9 @@
 //             address itself is the next command byte), 0x83 a data byte
 //             follows, 0x84 send a byte (data and status then read),
 //             0xF0/0xF1 OPEN 0/1, 0xE0/0xE1 CLOSE 0/1, anything else ignored
-//   bus:      0x20 LISTEN, 0x40 TALK, 0x3F UNLISTEN, 0x5F UNTALK; any other
-//             byte is ignored and the drive keeps waiting for a bus command
+//   bus:      0x20 LISTEN, 0x40 TALK, 0x3F UNLISTEN, 0x5F UNTALK; 0x55 is
+//             the probe, answered as in the command phase, which it ends;
+//             any other byte is ignored and the drive keeps waiting
 //   data:     one byte, then back to the command phase
 //
 // LOAD:   81 20, F0, (83 c) per name byte, 81 3F -> status 0 or 2;
@@ -406,6 +407,13 @@ void loc_bus_byte(u8 v) {
             IEC_Handshake = 0xFF;
             IEC_DriveStatus = PHASE_COMMAND;
             IEC_Status = IEC_OK;
+            break;
+        case 0x55:
+            // The firmware probes before every command and gives up when the
+            // probe is not answered; were it ignored here, a stray $81 from a
+            // program would leave the drive deaf until the emulator restarts.
+            IEC_DriveStatus = PHASE_COMMAND;
+            loc_command_byte(v);
             break;
         default: break;
     }

@@ -339,9 +339,7 @@ TEST_F(DriveTest, BufferBounds) {
 TEST_F(DriveTest, DriveWaitsForABusCommandAfter0x81) {
     ASSERT_TRUE(write_file(disk / "GAME.PRG", {5, 6}));
     port(0x81);
-    port(0x55);  // not a bus command: still waiting
-    port(0x84);
-    EXPECT_NE(data_port(), 0x55);
+    port(0x84);  // not a bus command: still waiting
     EXPECT_EQ(IEC_DriveStatus, 2);
     port(0x20);  // LISTEN
     EXPECT_EQ(IEC_DriveStatus, 0);
@@ -349,6 +347,15 @@ TEST_F(DriveTest, DriveWaitsForABusCommandAfter0x81) {
     bus(0x3F);
     EXPECT_EQ(status_port(), IEC_OK);
     EXPECT_EQ(talk_all(), (Bytes{5, 6}));
+
+    // The firmware probes before every command; a stray $81 from a program
+    // must not make the drive deaf to it for good.
+    port(0x81);
+    port(0x55);
+    EXPECT_EQ(data_port(), 0x55);
+    EXPECT_EQ(status_port(), IEC_OK);
+    EXPECT_EQ(IEC_DriveStatus, 0);
+    EXPECT_EQ(load("GAME").bytes, (Bytes{5, 6}));
 }
 
 TEST_F(DriveTest, DefaultDriveDirectoryFollowsHome) {
