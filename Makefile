@@ -63,6 +63,7 @@ run: build
 	else echo "kesto4 was not built (SDL 1.2 missing?); the headless runner is $(BUILD)/kesto4-run"; exit 1; fi
 
 include mk/arm.mk
+include mk/soak.mk
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) $(GP2X_BUILD) $(ARM_SYSROOT)

@@ -12,3 +12,15 @@ foreach(entry ${K4_CROSS_SKIPPED})
     message(STATUS "not run on ${CMAKE_SYSTEM_PROCESSOR}: ${name}: ${reason}")
   endif()
 endforeach()
+
+# The same session on the build machine and on the target, compared byte for
+# byte; it needs the build machine's kesto4-run (K4_HOST_RUN).
+set(K4_HOST_RUN "" CACHE FILEPATH "the build machine's kesto4-run, for the comparison with the target")
+add_test(NAME cross.same_bytes_as_the_build_machine
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/cross/compare_with_host.sh)
+set_tests_properties(cross.same_bytes_as_the_build_machine PROPERTIES ENVIRONMENT
+  "K4HOSTRUN=${K4_HOST_RUN};K4RUN=${K4_RUN_COMMAND}")
+if(NOT K4_HOST_RUN)
+  set_tests_properties(cross.same_bytes_as_the_build_machine PROPERTIES DISABLED TRUE)
+  message(STATUS "not run: cross.same_bytes_as_the_build_machine: no K4_HOST_RUN given")
+endif()

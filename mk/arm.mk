@@ -31,9 +31,11 @@ deps-arm:
 arm-sysroot: deps-arm
 	bash tools/arm_sysroot.sh $(ARM_SYSROOT) $(ARM_SYSROOT_PACKAGES)
 
-build-arm: deps arm-sysroot
+# The host build's kesto4-run is the other side of the comparison test.
+build-arm: build arm-sysroot
 	cmake -S . -B $(ARM_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(ARM_TOOLCHAIN) \
 	  -DK4_ARM_SYSROOT=$(CURDIR)/$(ARM_SYSROOT) -DK4_ARM_STATIC=ON -DK4_PLATFORM=host \
+	  -DK4_HOST_RUN=$(CURDIR)/$(BUILD)/kesto4-run \
 	  -DCMAKE_DISABLE_FIND_PACKAGE_SDL=ON -DCMAKE_DISABLE_FIND_PACKAGE_SDL_image=ON
 	cmake --build $(ARM_BUILD) -j $(JOBS)
 
@@ -50,9 +52,10 @@ build-gp2x: deps arm-sysroot
 # The sanitizer pass on ARM (its settings are in the toolchain file).
 ARM_ASAN_BUILD ?= build-arm-asan
 .PHONY: build-arm-asan test-arm-asan
-build-arm-asan: deps arm-sysroot
+build-arm-asan: build arm-sysroot
 	cmake -S . -B $(ARM_ASAN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(ARM_TOOLCHAIN) \
 	  -DK4_ARM_SYSROOT=$(CURDIR)/$(ARM_SYSROOT) -DK4_ARM_STATIC=ON -DK4_PLATFORM=host \
+	  -DK4_HOST_RUN=$(CURDIR)/$(BUILD)/kesto4-run \
 	  -DK4_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_DISABLE_FIND_PACKAGE_SDL=ON -DCMAKE_DISABLE_FIND_PACKAGE_SDL_image=ON
 	cmake --build $(ARM_ASAN_BUILD) -j $(JOBS)

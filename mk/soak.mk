@@ -1,0 +1,10 @@
+# `make soak`: an hour of emulated time (180,000 frames) of seeded random use
+# under AddressSanitizer and UndefinedBehaviorSanitizer (tests/soak/). Its
+# two-minute form is part of `make test`.
+SOAK_FRAMES ?= 180000
+SOAK_SEED   ?= 1
+
+.PHONY: soak
+soak: asan
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  bash tests/soak/run_soak.sh $(ASAN_BUILD)/tests/soak/kesto4-soak $(SOAK_FRAMES) $(SOAK_SEED)
