@@ -49,7 +49,7 @@ test-asan: asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
-test: test-plain test-asan
+test: test-plain test-asan test-arm-plain
 
 # Coverage-guided fuzzing of the readers of outside data (fuzz/): a clang
 # build of its own, then every target for FUZZ_SECONDS from seeds it makes.

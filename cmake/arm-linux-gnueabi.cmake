@@ -36,7 +36,7 @@ elseif(K4_ARM_STATIC)
 elseif(K4_ARM_SYSROOT)
   # The libraries SDL needs only at run time must still be found for the link.
   set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-Wl,-rpath-link,${K4_ARM_SYSROOT}/usr/lib/arm-linux-gnueabi -Wl,-rpath-link,${K4_ARM_SYSROOT}/lib/arm-linux-gnueabi")
+    "-Wl,-rpath-link,${K4_ARM_SYSROOT}/usr/lib/arm-linux-gnueabi -Wl,-rpath-link,${K4_ARM_SYSROOT}/lib/arm-linux-gnueabi -Wl,-rpath-link,${K4_ARM_SYSROOT}/usr/lib/arm-linux-gnueabi/pulseaudio")
 endif()
 
 set(CMAKE_FIND_ROOT_PATH /usr/arm-linux-gnueabi ${K4_ARM_SYSROOT})

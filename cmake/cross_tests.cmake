@@ -24,3 +24,16 @@ if(NOT K4_HOST_RUN)
   set_tests_properties(cross.same_bytes_as_the_build_machine PROPERTIES DISABLED TRUE)
   message(STATUS "not run: cross.same_bytes_as_the_build_machine: no K4_HOST_RUN given")
 endif()
+
+# The handheld program of a gp2x cross build (K4_GP2X_BUILD) and the desktop
+# program of the host build (K4_HOST_PROGRAM): what each is, and what the
+# desktop one never does.
+set(K4_GP2X_BUILD "" CACHE PATH "a gp2x cross build directory, for the check of its program")
+set(K4_HOST_PROGRAM "" CACHE FILEPATH "the host build's kesto4")
+add_test(NAME cross.gp2x_program COMMAND bash ${PROJECT_SOURCE_DIR}/tests/cross/gp2x_program.sh)
+set_tests_properties(cross.gp2x_program PROPERTIES ENVIRONMENT
+  "GP2X_PROG=${K4_GP2X_BUILD}/kesto4;GP2X_OBJS=${K4_GP2X_BUILD}/CMakeFiles;HOST_PROG=${K4_HOST_PROGRAM};READELF=arm-linux-gnueabi-readelf")
+if(NOT K4_GP2X_BUILD OR NOT K4_HOST_PROGRAM)
+  set_tests_properties(cross.gp2x_program PROPERTIES DISABLED TRUE)
+  message(STATUS "not run: cross.gp2x_program: no K4_GP2X_BUILD and K4_HOST_PROGRAM given")
+endif()

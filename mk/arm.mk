@@ -5,15 +5,16 @@ ARM_BUILD   ?= build-arm
 GP2X_BUILD  ?= build-gp2x
 ARM_SYSROOT ?= build-arm-sysroot
 ARM_TOOLCHAIN = $(CURDIR)/cmake/arm-linux-gnueabi.cmake
-# Host packages of the cross build: the compiler, its runtime, qemu-user.
-ARM_PACKAGES = g++-arm-linux-gnueabi qemu-user
+# Host packages of the cross build: the compiler, its runtime, qemu-user,
+# and strace for the check that the desktop program never opens /dev/mem.
+ARM_PACKAGES = g++-arm-linux-gnueabi qemu-user strace
 # armel packages unpacked into ARM_SYSROOT (see tools/arm_sysroot.sh): the
 # -dev packages for headers and link libraries, and after --closure the
 # run-time libraries that the link must resolve.
 ARM_SYSROOT_PACKAGES = zlib1g-dev libpng-dev libsdl1.2-dev libsdl-image1.2-dev \
                        --closure zlib1g libpng16-16 libsdl1.2debian libsdl-image1.2
 
-.PHONY: deps-arm arm-sysroot build-arm test-arm build-gp2x
+.PHONY: deps-arm arm-sysroot build-arm test-arm test-arm-plain build-gp2x
 
 deps-arm: PACKAGE_SET = $(ARM_PACKAGES)
 deps-arm:
@@ -31,19 +32,23 @@ deps-arm:
 arm-sysroot: deps-arm
 	bash tools/arm_sysroot.sh $(ARM_SYSROOT) $(ARM_SYSROOT_PACKAGES)
 
-# The host build's kesto4-run is the other side of the comparison test.
-build-arm: build arm-sysroot
+# The host build's programs are the other side of the comparison tests, and
+# the gp2x build's program is checked there too.
+build-arm: build build-gp2x arm-sysroot
 	cmake -S . -B $(ARM_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(ARM_TOOLCHAIN) \
 	  -DK4_ARM_SYSROOT=$(CURDIR)/$(ARM_SYSROOT) -DK4_ARM_STATIC=ON -DK4_PLATFORM=host \
-	  -DK4_HOST_RUN=$(CURDIR)/$(BUILD)/kesto4-run \
+	  -DK4_HOST_RUN=$(CURDIR)/$(BUILD)/kesto4-run -DK4_HOST_PROGRAM=$(CURDIR)/$(BUILD)/kesto4 \
+	  -DK4_GP2X_BUILD=$(CURDIR)/$(GP2X_BUILD) \
 	  -DCMAKE_DISABLE_FIND_PACKAGE_SDL=ON -DCMAKE_DISABLE_FIND_PACKAGE_SDL_image=ON
 	cmake --build $(ARM_BUILD) -j $(JOBS)
 
-test-arm: build-arm
+# `make test` runs the plain pass; `make test-arm` both.
+test-arm: test-arm-plain test-arm-asan
+test-arm-plain: build-arm
 	cd $(ARM_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The handheld program itself; its tests run in the host build
-# (tests/scripts/gp2x_binary.sh) since the binary is only looked at, never run.
+# The handheld program itself; the ARM build's cross.gp2x_program checks it
+# (only looked at, never run: it would write the SoC's registers).
 build-gp2x: deps arm-sysroot
 	cmake -S . -B $(GP2X_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(ARM_TOOLCHAIN) \
 	  -DK4_ARM_SYSROOT=$(CURDIR)/$(ARM_SYSROOT) -DK4_ARM_STATIC=OFF -DK4_PLATFORM=gp2x
@@ -62,3 +67,12 @@ build-arm-asan: build arm-sysroot
 
 test-arm-asan: build-arm-asan
 	cd $(ARM_ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Host instructions per emulated frame on ARM (tools/arm_cost.sh), counted by
+# a qemu-user plugin of our own.
+.PHONY: arm-cost
+$(ARM_BUILD)/qemu_insn_count.so: tools/qemu_insn_count.c
+	mkdir -p $(ARM_BUILD)
+	cc -shared -fPIC -O2 -Wall -Wextra -Werror -o $@ $<
+arm-cost: build-arm $(ARM_BUILD)/qemu_insn_count.so
+	bash tools/arm_cost.sh $(ARM_BUILD)/qemu_insn_count.so $(ARM_BUILD)/kesto4-run -cpu arm926

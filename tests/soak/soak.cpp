@@ -16,7 +16,8 @@
 // each saved file holds exactly the program in RAM and loads back into the
 // same bytes, the drive's state stays in range whatever its ports get, and
 // resident memory after the first minute of emulated time stays within
-// 1 MiB of what it was then. At the end every saved file is read back once
+// 1 MiB of what it was then (anonymous memory: code pages read in from
+// the program file are not growth; not judged under AddressSanitizer). At the end every saved file is read back once
 // more and DIR must hold nothing but what the session may write. The last
 // line gives the figures; the status is 0 when every check held.
 #include <dirent.h>
@@ -50,6 +51,15 @@ using Bytes = std::vector<unsigned char>;
 
 constexpr long FRAMES_PER_MINUTE = 50L * 60;
 constexpr long RSS_SLACK = 1L << 20;
+// Under AddressSanitizer freed memory waits in a quarantine of up to 256 MiB
+// and every new allocation site adds to its records, so resident memory
+// grows for hours with nothing leaking: there it is reported, not judged
+// (`make soak` judges it in a run of the plain build).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool RSS_JUDGED = false;
+#else
+constexpr bool RSS_JUDGED = true;
+#endif
 constexpr unsigned TXTTAB = 0x2B, VARTAB = 0x2D;
 
 // xorshift64*: the same sequence from the same seed on every host.
@@ -136,13 +146,18 @@ void Soak::fail(const char *fmt, ...) {
     failures_++;
 }
 
+// Resident anonymous memory: the heap, the stacks and the program's data,
+// what a leak would grow. Pages of the program's own code come in from its
+// file the first time each path runs and are left out.
 long Soak::rss_bytes() {
-    FILE *f = fopen("/proc/self/statm", "r");
+    FILE *f = fopen("/proc/self/status", "r");
     if (!f) return 0;
-    long size = 0, resident = 0;
-    int n = fscanf(f, "%ld %ld", &size, &resident);
+    char line[128];
+    long kib = 0;
+    while (fgets(line, sizeof line, f))
+        if (sscanf(line, "RssAnon: %ld", &kib) == 1) break;
     fclose(f);
-    return n == 2 ? resident * sysconf(_SC_PAGESIZE) : 0;
+    return kib << 10;
 }
 
 // One emulated frame, the runner's loop: typing, the frame, the deferred
@@ -179,10 +194,12 @@ bool Soak::frame(bool random_input) {
     if (zeft_prg_to_load != 1) zeft_deferred_load_tick();
 
     if (st_.frames == FRAMES_PER_MINUTE) st_.rss_minute = rss_bytes();
+    if (st_.frames % (10 * FRAMES_PER_MINUTE) == 0)
+        printf("soak: frame %ld, resident %ld KiB\n", st_.frames, rss_bytes() >> 10), fflush(stdout);
     if (st_.frames % 250 == 0 || st_.frames == frames_) {
         long rss = rss_bytes();
         if (rss > st_.rss_peak) st_.rss_peak = rss;
-        if (st_.rss_minute && rss > st_.rss_minute + RSS_SLACK && !rss_grew_) {
+        if (RSS_JUDGED && st_.rss_minute && rss > st_.rss_minute + RSS_SLACK && !rss_grew_) {
             fail("resident memory %ld KiB, %ld KiB after the first minute", rss >> 10, st_.rss_minute >> 10);
             rss_grew_ = true;
         }
@@ -555,9 +572,10 @@ int Soak::run() {
 
     printf("soak: %ld frames; loads %ld (%ld prg, %ld zip, %ld refused); saves %ld, %ld read back; "
            "drive commands given again %ld; resets %ld; keys %ld; joystick %ld; drive port bytes %ld; resident %ld KiB after the first "
-           "minute, peak %ld KiB\n",
+           "minute, peak %ld KiB%s\n",
            st_.frames, st_.loads, st_.loads_prg, st_.loads_zip, st_.refused, st_.saves, st_.readbacks, st_.drive_retries, st_.resets,
-           st_.key_presses, st_.joy_moves, st_.port_bytes, st_.rss_minute >> 10, st_.rss_peak >> 10);
+           st_.key_presses, st_.joy_moves, st_.port_bytes, st_.rss_minute >> 10, st_.rss_peak >> 10,
+           RSS_JUDGED ? "" : " (not judged under AddressSanitizer)");
     if (failures_) {
         printf("soak: %d check(s) failed\n", failures_);
         return 1;
