@@ -13,13 +13,16 @@
 #   xwin_wait_match ref.png [SECONDS] [TOL] [X0 Y0 X1 Y1]
 #
 # Needs: K4BIN (the build directory, as CTest sets it), Xvfb, xdotool,
-# ImageMagick's import and Debian's python3 with PIL (`make deps`). When
+# xdpyinfo, ImageMagick's import and Debian's python3 with PIL (`make deps`). When
 # kesto4 was not built (no SDL), xwin_init ends the script with status 0.
 #
 # Functions:
 #   xwin_init           checks the tools; on EXIT xwin_cleanup runs.
-#   xwin_start_x        starts Xvfb -displayfd with a 24-bit 640 x 480 screen
-#                       and no TCP; sets XWIN_DISPLAY (":N") and exports DISPLAY.
+#   xwin_start_x        starts Xvfb -displayfd with a 24-bit 640 x 480 screen,
+#                       no TCP and -noreset (a server that resets when its
+#                       last client leaves refuses the next one for a moment);
+#                       waits until it takes connections; sets XWIN_DISPLAY
+#                       (":N") and exports DISPLAY.
 #   xwin_workdir        XWIN_DIR := a temporary copy of $K4BIN/runtime;
 #                       HOME points there too, so the drive's $HOME/zeft is ours.
 #   xwin_start_kesto4   starts $K4BIN/kesto4 in XWIN_DIR with the dummy audio
@@ -45,6 +48,10 @@
 #                       captures every 0.2 s until the capture matches REF
 #                       (as xwin_compare) or S seconds (default 20) pass;
 #                       the last capture stays in XWIN_DIR/last_capture.png.
+#   xwin_quiet_a        maps the A button to nothing (XWIN_DIR/kbd/default.kbd:
+#                       A=-1), before xwin_start_kesto4: then xwin_key KP_0
+#                       (A) leaves the main menu that opens by itself 0.8 s
+#                       after start-up, and does nothing when it is not open.
 #   xwin_fail MSG       prints FAIL: MSG and kesto4's output, exits 1.
 #   xwin_cleanup        stops the kesto4 and the Xvfb this script started (by
 #                       their pids, nothing else) and removes XWIN_DIR.
@@ -76,7 +83,7 @@ xwin_init() {
   : "${K4BIN:?K4BIN must name the build directory}"
   if [ ! -x "$K4BIN/kesto4" ]; then echo "kesto4 not built (no SDL): nothing to check"; exit 0; fi
   local t
-  for t in Xvfb xdotool import; do
+  for t in Xvfb xdotool xdpyinfo import; do
     command -v "$t" >/dev/null || xwin_fail "$t is missing: run make deps"
   done
   "$XWIN_PY" -c 'import PIL' 2>/dev/null || xwin_fail "python3-pil is missing: run make deps"
@@ -85,7 +92,7 @@ xwin_init() {
 
 xwin_start_x() {
   XWIN_XFD_FILE=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$XWIN_XFD_FILE" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$XWIN_XFD_FILE" >/dev/null 2>&1 &
   XWIN_XPID=$!
   local i
   for i in $(seq 100); do
@@ -96,6 +103,11 @@ xwin_start_x() {
   [ -s "$XWIN_XFD_FILE" ] || xwin_fail "Xvfb gave no display number"
   XWIN_DISPLAY=":$(head -n 1 "$XWIN_XFD_FILE" | tr -d ' \n')"
   export DISPLAY="$XWIN_DISPLAY"
+  for i in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  xwin_fail "Xvfb on $XWIN_DISPLAY takes no connection"
 }
 
 xwin_workdir() {
@@ -105,7 +117,7 @@ xwin_workdir() {
 }
 
 xwin_start_kesto4() {
-  (cd "$XWIN_DIR" && exec env SDL_AUDIODRIVER=dummy "$@" "$K4BIN/kesto4") >"$XWIN_DIR/kesto4.out" 2>&1 &
+  (cd "$XWIN_DIR" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$@" "$K4BIN/kesto4") >"$XWIN_DIR/kesto4.out" 2>&1 &
   XWIN_PID=$!
   local i
   XWIN_WID=
@@ -128,6 +140,10 @@ xwin_wait_file() {
     sleep 0.1
   done
   return 1
+}
+
+xwin_quiet_a() {
+  mkdir -p "$XWIN_DIR/kbd" && echo "A=-1" > "$XWIN_DIR/kbd/default.kbd"
 }
 
 xwin_key() {
