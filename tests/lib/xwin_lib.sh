@@ -2,7 +2,7 @@
 #
 #   . "$K4SRC/tests/lib/xwin_lib.sh"
 #   xwin_init                      # checks the tools, sets the clean-up trap
-#   xwin_start_x                   # a private Xvfb (free display found by -displayfd)
+#   xwin_start_x                   # a private Xvfb on a free display
 #   xwin_workdir                   # a fresh copy of $K4BIN/runtime in XWIN_DIR
 #   echo zeft_speed_limiter=0 > "$XWIN_DIR/set/default.set"   # adjust as needed
 #   xwin_start_kesto4 [VAR=VALUE ...]   # kesto4 in XWIN_DIR; waits for its window
@@ -13,16 +13,15 @@
 #   xwin_wait_match ref.png [SECONDS] [TOL] [X0 Y0 X1 Y1]
 #
 # Needs: K4BIN (the build directory, as CTest sets it), Xvfb, xdotool,
-# xdpyinfo, ImageMagick's import and Debian's python3 with PIL (`make deps`). When
+# ImageMagick's import and Debian's python3 with PIL (`make deps`). When
 # kesto4 was not built (no SDL), xwin_init ends the script with status 0.
 #
 # Functions:
 #   xwin_init           checks the tools; on EXIT xwin_cleanup runs.
-#   xwin_start_x        starts Xvfb -displayfd with a 24-bit 640 x 480 screen,
-#                       no TCP and -noreset (a server that resets when its
-#                       last client leaves refuses the next one for a moment);
-#                       waits until it takes connections; sets XWIN_DISPLAY
-#                       (":N") and exports DISPLAY.
+#   xwin_start_x        starts Xvfb (a free display 100-999, -displayfd) with a
+#                       24-bit 640 x 480 screen, no TCP and no server reset,
+#                       once it takes connections; sets XWIN_DISPLAY (":N")
+#                       and exports DISPLAY.
 #   xwin_workdir        XWIN_DIR := a temporary copy of $K4BIN/runtime;
 #                       HOME points there too, so the drive's $HOME/zeft is ours.
 #   xwin_start_kesto4   starts $K4BIN/kesto4 in XWIN_DIR with the dummy audio
@@ -48,10 +47,6 @@
 #                       captures every 0.2 s until the capture matches REF
 #                       (as xwin_compare) or S seconds (default 20) pass;
 #                       the last capture stays in XWIN_DIR/last_capture.png.
-#   xwin_quiet_a        maps the A button to nothing (XWIN_DIR/kbd/default.kbd:
-#                       A=-1), before xwin_start_kesto4: then xwin_key KP_0
-#                       (A) leaves the main menu that opens by itself 0.8 s
-#                       after start-up, and does nothing when it is not open.
 #   xwin_fail MSG       prints FAIL: MSG and kesto4's output, exits 1.
 #   xwin_cleanup        stops the kesto4 and the Xvfb this script started (by
 #                       their pids, nothing else) and removes XWIN_DIR.
@@ -83,31 +78,46 @@ xwin_init() {
   : "${K4BIN:?K4BIN must name the build directory}"
   if [ ! -x "$K4BIN/kesto4" ]; then echo "kesto4 not built (no SDL): nothing to check"; exit 0; fi
   local t
-  for t in Xvfb xdotool xdpyinfo import; do
+  for t in Xvfb xdotool import; do
     command -v "$t" >/dev/null || xwin_fail "$t is missing: run make deps"
   done
   "$XWIN_PY" -c 'import PIL' 2>/dev/null || xwin_fail "python3-pil is missing: run make deps"
   trap xwin_cleanup EXIT
 }
 
+# The display number is drawn at random from 100-999 rather than taken as
+# the lowest free one: a server of a parallel run that is going down
+# removes its socket file on the way out, and when a new server had just
+# taken that lowest number, it took the new server's socket with it. A
+# number in use (its lock file exists, or Xvfb refuses it) and a display
+# that cannot be opened are each answered with another number. -noreset:
+# a server that resets when its last client leaves refuses the next one
+# for a moment, and the check below is such a client.
 xwin_start_x() {
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    xwin_start_x_once && xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    if [ -n "$XWIN_XPID" ]; then kill "$XWIN_XPID" 2>/dev/null; wait "$XWIN_XPID" 2>/dev/null; fi
+    XWIN_XPID=
+    rm -f "$XWIN_XFD_FILE"
+  done
+  xwin_fail "no X display could be started"
+}
+
+xwin_start_x_once() {
+  local n=$((100 + RANDOM % 900)) i
+  [ -e "/tmp/.X$n-lock" ] && return 1
   XWIN_XFD_FILE=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$XWIN_XFD_FILE" >/dev/null 2>&1 &
+  Xvfb ":$n" -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$XWIN_XFD_FILE" >/dev/null 2>&1 &
   XWIN_XPID=$!
-  local i
   for i in $(seq 100); do
     [ -s "$XWIN_XFD_FILE" ] && break
-    kill -0 "$XWIN_XPID" 2>/dev/null || xwin_fail "Xvfb did not start"
+    kill -0 "$XWIN_XPID" 2>/dev/null || return 1
     sleep 0.1
   done
-  [ -s "$XWIN_XFD_FILE" ] || xwin_fail "Xvfb gave no display number"
+  [ -s "$XWIN_XFD_FILE" ] || return 1
   XWIN_DISPLAY=":$(head -n 1 "$XWIN_XFD_FILE" | tr -d ' \n')"
   export DISPLAY="$XWIN_DISPLAY"
-  for i in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  xwin_fail "Xvfb on $XWIN_DISPLAY takes no connection"
 }
 
 xwin_workdir() {
@@ -140,10 +150,6 @@ xwin_wait_file() {
     sleep 0.1
   done
   return 1
-}
-
-xwin_quiet_a() {
-  mkdir -p "$XWIN_DIR/kbd" && echo "A=-1" > "$XWIN_DIR/kbd/default.kbd"
 }
 
 xwin_key() {

@@ -4,11 +4,9 @@
 # (the desktop flip hands over only the rows that changed, so a row it
 # missed would stay wrong in the window).
 #
-# The machine runs at 50 frames a second. The main menu, which opens by
-# itself 0.8 s after start-up, is left with A (mapped to nothing in the
-# game, so it does nothing when no menu is open); the keys go in once the
-# prompt is up, and at frame 300 kesto4 freezes and writes its back
-# surface, which the window must then equal.
+# The machine runs at 50 frames a second; the keys go in once the prompt
+# is up, and at frame 300 kesto4 freezes and writes its back surface, which
+# the window must then equal.
 set -u
 . "$K4SRC/tests/lib/xwin_lib.sh"
 xwin_init
@@ -16,10 +14,7 @@ xwin_start_x
 xwin_workdir
 echo "zeft_speed_limiter=50" > "$XWIN_DIR/set/default.set"
 (cd "$XWIN_DIR" && "$K4RUN" --frames 60 --screenshot ready.png) || xwin_fail "kesto4-run"
-xwin_quiet_a
 xwin_start_kesto4 KESTO4_TEST_FREEZE_AT=300
-sleep 1.5
-xwin_key KP_0
 xwin_wait_match "$XWIN_DIR/ready.png" 20 0 0 0 320 60 || xwin_fail "no prompt"
 xwin_type 'print 12+3'
 xwin_key Return
