@@ -19,9 +19,8 @@
 # Functions:
 #   xwin_init           checks the tools; on EXIT xwin_cleanup runs.
 #   xwin_start_x        starts Xvfb (a free display 100-999, -displayfd) with a
-#                       24-bit 640 x 480 screen, no TCP and no server reset,
-#                       once it takes connections; sets XWIN_DISPLAY (":N")
-#                       and exports DISPLAY.
+#                       24-bit 640 x 480 screen and no TCP; sets XWIN_DISPLAY
+#                       (":N") and exports DISPLAY.
 #   xwin_workdir        XWIN_DIR := a temporary copy of $K4BIN/runtime;
 #                       HOME points there too, so the drive's $HOME/zeft is ours.
 #   xwin_start_kesto4   starts $K4BIN/kesto4 in XWIN_DIR with the dummy audio
@@ -90,9 +89,7 @@ xwin_init() {
 # removes its socket file on the way out, and when a new server had just
 # taken that lowest number, it took the new server's socket with it. A
 # number in use (its lock file exists, or Xvfb refuses it) and a display
-# that cannot be opened are each answered with another number. -noreset:
-# a server that resets when its last client leaves refuses the next one
-# for a moment, and the check below is such a client.
+# that cannot be opened are each answered with another number.
 xwin_start_x() {
   local attempt
   for attempt in 1 2 3 4 5; do
@@ -108,7 +105,7 @@ xwin_start_x_once() {
   local n=$((100 + RANDOM % 900)) i
   [ -e "/tmp/.X$n-lock" ] && return 1
   XWIN_XFD_FILE=$(mktemp)
-  Xvfb ":$n" -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$XWIN_XFD_FILE" >/dev/null 2>&1 &
+  Xvfb ":$n" -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$XWIN_XFD_FILE" >/dev/null 2>&1 &
   XWIN_XPID=$!
   for i in $(seq 100); do
     [ -s "$XWIN_XFD_FILE" ] && break
@@ -126,17 +123,30 @@ xwin_workdir() {
   export HOME="$XWIN_DIR"
 }
 
+# The X11 video driver only: a display that cannot be opened must not send
+# SDL to a text-mode driver. Now and then opening a display that is up
+# fails all the same (seen under load with several servers of parallel
+# runs); kesto4 is then started again, up to three times.
 xwin_start_kesto4() {
-  (cd "$XWIN_DIR" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$@" "$K4BIN/kesto4") >"$XWIN_DIR/kesto4.out" 2>&1 &
-  XWIN_PID=$!
-  local i
-  XWIN_WID=
-  for i in $(seq 200); do
-    kill -0 "$XWIN_PID" 2>/dev/null || xwin_fail "kesto4 ended before its window appeared"
-    XWIN_WID=$(xdotool search --onlyvisible --pid "$XWIN_PID" 2>/dev/null | head -n 1)
-    [ -n "$XWIN_WID" ] || XWIN_WID=$(xdotool search --onlyvisible --name '^Kesto/4$' 2>/dev/null | head -n 1)
-    [ -n "$XWIN_WID" ] && break
-    sleep 0.1
+  local attempt i
+  for attempt in 1 2 3; do
+    (cd "$XWIN_DIR" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$@" "$K4BIN/kesto4") \
+      >"$XWIN_DIR/kesto4.out" 2>&1 &
+    XWIN_PID=$!
+    XWIN_WID=
+    for i in $(seq 200); do
+      if ! kill -0 "$XWIN_PID" 2>/dev/null; then
+        wait "$XWIN_PID" 2>/dev/null
+        XWIN_PID=
+        grep -q "Couldn't open X11 display" "$XWIN_DIR/kesto4.out" && [ "$attempt" -lt 3 ] && continue 2
+        xwin_fail "kesto4 ended before its window appeared"
+      fi
+      XWIN_WID=$(xdotool search --onlyvisible --pid "$XWIN_PID" 2>/dev/null | head -n 1)
+      [ -n "$XWIN_WID" ] || XWIN_WID=$(xdotool search --onlyvisible --name '^Kesto/4$' 2>/dev/null | head -n 1)
+      [ -n "$XWIN_WID" ] && break
+      sleep 0.1
+    done
+    break
   done
   [ -n "$XWIN_WID" ] || xwin_fail "no kesto4 window"
   xdotool windowfocus --sync "$XWIN_WID" 2>/dev/null || xdotool windowfocus "$XWIN_WID"
