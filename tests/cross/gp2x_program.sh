@@ -27,6 +27,7 @@ while IFS= read -r o; do
   grep -q 'Tag_FP_arch' <<<"$attrs" && fail "$o uses a floating-point unit"
 done < <(find "$GP2X_OBJS" -name '*.o')
 grep -a -q '/dev/mem' "$GP2X_PROG" || fail "the gp2x program has no SoC layer on /dev/mem"
+grep -a -q '/usr/gp2x/gp2xmenu' "$GP2X_PROG" || fail "the gp2x program does not hand over to the system menu"
 
 # The desktop program under strace: every open it makes, for a few seconds
 # of its frame loop, under SDL's dummy drivers.
