@@ -126,7 +126,8 @@ private:
     bool type(const std::string &text, long settle);
     unsigned ram16(unsigned a) const { return ted8360->ram[a] | (ted8360->ram[a + 1] << 8); }
     Bytes basic_image() const;
-    bool drive_command(const std::string &text, const std::function<bool()> &done);
+    enum { CMD_DONE, CMD_FAILED, CMD_OUT_OF_FRAMES };
+    int drive_command(const std::string &text, const std::function<bool()> &done);
 
     void episode_keys();
     void episode_load();
@@ -463,38 +464,39 @@ void Soak::episode_save() {
     }
     std::string file = disk_ + "/" + name + ".PRG";
     auto saved = [&] { return k4_read_file(file) == image; };
-    if (!drive_command(std::string("SAVE\"") + name + "\",8\n", saved)) {
+    int rc = drive_command(std::string("SAVE\"") + name + "\",8\n", saved);
+    if (rc == CMD_FAILED) {
         fail("%s.PRG holds %zu bytes, the program %zu", name, k4_read_file(file).size(), image.size());
         print_screen();
-        return;
     }
+    if (rc != CMD_DONE) return;
     st_.saves++;
     saved_.push_back({name, image});
     if (!type("NEW\n", 5)) return;
-    if (!drive_command(std::string("LOAD\"") + name + "\",8\n", [&] { return basic_image() == image; })) {
+    rc = drive_command(std::string("LOAD\"") + name + "\",8\n", [&] { return basic_image() == image; });
+    if (rc == CMD_FAILED) {
         fail("%s loaded back differs from what was saved", name);
         print_screen();
-        return;
     }
-    st_.readbacks++;
+    if (rc == CMD_DONE) st_.readbacks++;
 }
 
 // Types a drive command and checks its effect. Bytes on the drive's ports
 // that were not the firmware's can leave the drive waiting in the middle of
 // a command, so the firmware's next command may end in ?DEVICE NOT PRESENT
-// (the drive ignores its probe): that once, the command is given again,
-// and it must then work.
-bool Soak::drive_command(const std::string &text, const std::function<bool()> &done) {
-    if (!type(text, 40)) return true;  // out of frames: nothing to judge
+// (its probe taken as the data byte the drive waits for): that once, the
+// command is given again, and it must then work.
+int Soak::drive_command(const std::string &text, const std::function<bool()> &done) {
+    if (!type(text, 40)) return CMD_OUT_OF_FRAMES;
     if (done()) {
         drive_garbled_ = false;
-        return true;
+        return CMD_DONE;
     }
-    if (!drive_garbled_ || !screen_shows("?DEVICE NOT PRESENT")) return false;
+    if (!drive_garbled_ || !screen_shows("?DEVICE NOT PRESENT")) return CMD_FAILED;
     drive_garbled_ = false;
     st_.drive_retries++;
-    if (!type(text, 40)) return true;
-    return done();
+    if (!type(text, 40)) return CMD_OUT_OF_FRAMES;
+    return done() ? CMD_DONE : CMD_FAILED;
 }
 
 // Bytes the firmware would never send: the drive must stay in range and
@@ -554,8 +556,11 @@ int Soak::run() {
     IEC_Reset();
     frames(12, false);
 
-    while (st_.frames < frames_) {
-        unsigned r = rng_.below(20);
+    // Every kind of episode once at the start, a save right after the port
+    // bytes among them, so that even a short run has them all.
+    static const unsigned opening[] = {0, 6, 15, 19, 15, 13, 6};
+    for (size_t episode = 0; st_.frames < frames_; episode++) {
+        unsigned r = episode < sizeof opening / sizeof opening[0] ? opening[episode] : rng_.below(20);
         if (r < 5)
             episode_keys();
         else if (r < 13)
