@@ -5,9 +5,10 @@ ARM_BUILD   ?= build-arm
 GP2X_BUILD  ?= build-gp2x
 ARM_SYSROOT ?= build-arm-sysroot
 ARM_TOOLCHAIN = $(CURDIR)/cmake/arm-linux-gnueabi.cmake
-# Host packages of the cross build: the compiler, its runtime, qemu-user,
-# and strace for the check that the desktop program never opens /dev/mem.
-ARM_PACKAGES = g++-arm-linux-gnueabi qemu-user strace
+# Host packages of the cross build: the compiler and its runtimes (the
+# sanitizers' too), qemu-user, GoogleTest's source, and strace for the check
+# that the desktop program never opens /dev/mem.
+ARM_PACKAGES = g++-arm-linux-gnueabi qemu-user strace googletest
 # armel packages unpacked into ARM_SYSROOT (see tools/arm_sysroot.sh): the
 # -dev packages for headers and link libraries, and after --closure the
 # run-time libraries that the link must resolve.
