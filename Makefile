@@ -67,4 +67,4 @@ include mk/arm.mk
 include mk/soak.mk
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) $(GP2X_BUILD) $(ARM_SYSROOT)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) $(ARM_ASAN_BUILD) $(GP2X_BUILD) $(ARM_SYSROOT)
