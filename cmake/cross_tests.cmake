@@ -1,8 +1,12 @@
 # Included at the end of tests/CMakeLists.txt in a cross build: the tests
 # that cannot run on the target are named here with the reason, and show in
 # ctest's summary as disabled rather than passing without having run.
+set(K4_NO_FRONT "the front end is not part of this build (the core, kesto4-run and the core tests are)")
 set(K4_CROSS_SKIPPED
-  "script.frontend_smoke|the front end is not part of this build (the core, kesto4-run and the core tests are)")
+  "script.frontend_smoke|${K4_NO_FRONT}"
+  "script.frontend_no_screen|${K4_NO_FRONT}"
+  "script.xwin_ready|${K4_NO_FRONT}"
+  "script.xwin_typing|${K4_NO_FRONT}")
 foreach(entry ${K4_CROSS_SKIPPED})
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 name)
