@@ -109,7 +109,8 @@ private:
     std::vector<Saved> saved_;
     int failures_ = 0;
     bool rss_grew_ = false;
-    bool drive_garbled_ = false;  // port bytes since the last drive command that worked
+    bool drive_garbled_ = false;
+    long port_episodes_ = 0;  // port bytes since the last drive command that worked
     k4_typist typist_{};
     bool typing_ = false;
     int held_key_ = -1, held_key_frames_ = 0;
@@ -506,7 +507,12 @@ void Soak::episode_port_bytes() {
     for (unsigned i = 0; i < n; i++) {
         unsigned r = rng_.below(16);
         u32 addr = r == 0 ? 0xFEF2 : r == 1 ? (0xFE00u | rng_.below(256)) : 0xFEF0;
-        WriteParallelIEC(addr, u8(rng_.next()));
+        // A quarter of them the protocol's own bytes, so that the drive's states
+        // are reached and left in every order, not only its command phase.
+        static const u8 protocol[] = {0x55, 0x81, 0x82, 0x83, 0x84, 0x20, 0x40, 0x3F,
+                                      0x5F, 0xF0, 0xF1, 0xE0, 0xE1, '$', 'A', '*'};
+        u8 value = rng_.below(4) == 0 ? protocol[rng_.below(sizeof protocol)] : u8(rng_.next());
+        WriteParallelIEC(addr, value);
         st_.port_bytes++;
         if (IEC_OutputBufferLength < 0 || IEC_OutputBufferLength >= IEC_OUTPUT_SIZE ||
             IEC_OutputBufferPointer < 0 || IEC_OutputBufferPointer > IEC_OUTPUT_SIZE ||
@@ -519,6 +525,17 @@ void Soak::episode_port_bytes() {
         ReadParallelIEC(0xFEF0);
         if (rng_.below(32) == 0 && !frame(false)) return;
     }
+    // Often the bytes stop in the middle of something: what the firmware
+    // sends next must still work, or end in its documented error. The last
+    // tail leaves the drive waiting for a bus command with a data port that
+    // no longer reads like an answered probe, from whatever state it was in.
+    static const std::vector<std::vector<u8>> tails = {
+        {0x81}, {0x83}, {0x84}, {0x81, 0x40}, {0x81, 0x20, 0xF1, 0x83, 'X'}, {0x81, 0x20, 0xF0, 0x83},
+        {0x5F, 0x5F, 0x84, 0x81}};
+    // The first episode of a run always takes the last tail.
+    int tail = port_episodes_++ == 0 ? int(tails.size()) - 1 : rng_.below(2) ? int(rng_.below(unsigned(tails.size()))) : -1;
+    if (tail >= 0)
+        for (u8 b : tails[size_t(tail)]) WriteParallelIEC(0xFEF0, b), st_.port_bytes++;
     drive_garbled_ = true;
     frames(rng_.range(1, 20), false);
 }
