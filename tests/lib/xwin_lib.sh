@@ -27,6 +27,7 @@
 #                       driver and the given extra environment, its output in
 #                       XWIN_DIR/kesto4.out; sets XWIN_PID and, once the window
 #                       is mapped, XWIN_WID, and gives it the input focus.
+#                       The array XWIN_ARGS, if set, is kesto4's command line.
 #                       KESTO4_TEST_FREEZE_AT=N stops the emulation after N
 #                       frames and writes XWIN_DIR/kesto4.frozen (the back
 #                       surface as PNG) at that moment.
@@ -56,6 +57,7 @@ XWIN_XPID=
 XWIN_DIR=
 XWIN_WID=
 XWIN_DISPLAY=
+XWIN_ARGS=()
 
 xwin_fail() {
   echo "FAIL: $*"
@@ -130,7 +132,7 @@ xwin_workdir() {
 xwin_start_kesto4() {
   local attempt i
   for attempt in 1 2 3; do
-    (cd "$XWIN_DIR" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$@" "$K4BIN/kesto4") \
+    (cd "$XWIN_DIR" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$@" "$K4BIN/kesto4" "${XWIN_ARGS[@]}") \
       >"$XWIN_DIR/kesto4.out" 2>&1 &
     XWIN_PID=$!
     XWIN_WID=
