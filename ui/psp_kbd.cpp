@@ -201,7 +201,7 @@ int psp_kbd_enter_orbik() {
 int psp_kbd_is_orbik_mode() { return orbik_mode; }
 
 void psp_kbd_display_active_mapping() {
-    int blue = psp_sdl_rgb(0, 0, 255), black = psp_sdl_rgb(0, 0, 0);
+    u16 blue = psp_sdl_rgb(0, 0, 255), black = psp_sdl_rgb(0, 0, 0);
     psp_sdl_fill_rectangle(0, 0, 10, 3, kbd_ltrigger_mapping_active ? blue : black, 0);
     psp_sdl_fill_rectangle(309, 0, 10, 3, kbd_rtrigger_mapping_active ? blue : black, 0);
 }

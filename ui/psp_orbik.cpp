@@ -87,7 +87,7 @@ int loc_read_skin_list() {
             fprintf(stderr, "keyboard skin name too long, skipped: %s\n", e->d_name);
             continue;
         }
-        char path[ORBIK_PATH_MAX];
+        char path[sizeof ORBIK_SKIN_ROOT + sizeof e->d_name];
         snprintf(path, sizeof path, "%s%s", ORBIK_SKIN_ROOT, e->d_name);
         struct stat st;
         if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode)) continue;

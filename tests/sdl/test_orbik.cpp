@@ -127,7 +127,7 @@ struct Rgb {
     unsigned char r, g, b;
 };
 
-// A picture of one colour, or with `hole` set a transparent one with a
+// A picture of one colour, or with `tiles` set a transparent one with a
 // 10 x 10 opaque square at the centre of each 64 x 64 tile, each tile its
 // own colour.
 bool write_png(const std::string &path, int w, int h, Rgb colour, bool tiles, int seed) {

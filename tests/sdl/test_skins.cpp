@@ -12,10 +12,7 @@
 
 namespace {
 
-std::string graphics_dir() {
-    std::string run = K4_RUN_PATH;
-    return run.substr(0, run.rfind('/')) + "/runtime/graphics/";
-}
+std::string graphics_dir() { return K4_RUNTIME_DIR "/graphics/"; }
 
 struct Picture {
     int w = 0, h = 0, colour_type = -1, depth = 0;
@@ -56,7 +53,7 @@ int differing(const Picture &a, const Picture &b, int x0, int y0, int w, int h) 
     return n;
 }
 
-TEST(Skins, EachSkinHasTwelveRgbaPicturesOfTheKeyboardsSizes) {
+TEST(GeneratedSkins, EachSkinHasTwelveRgbaPicturesOfTheKeyboardsSizes) {
     for (const char *skin : {"default", "contrast"}) {
         Picture p[ORBIK_PICTURES];
         for (int i = 0; i < ORBIK_PICTURES; i++) {
