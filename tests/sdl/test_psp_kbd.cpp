@@ -335,6 +335,54 @@ TEST_F(Dispatch, OnScreenKeyboardTypesHoldsAndClosesAsTheStartRuleSays) {
     EXPECT_EQ(menu_calls, 1);
 }
 
+// Every character of the four layouts that has a key reaches the machine as
+// that key (with SHIFT where the key needs it); the others press nothing.
+TEST_F(Dispatch, EveryTypableCharacterOfTheOnScreenKeyboardPressesItsKey) {
+    boot();
+    tap_start();
+    frames(3);
+    tap_start();
+    frames(20);
+    ASSERT_EQ(psp_kbd_is_orbik_mode(), 1);
+    const u32 dirs_x[3] = {GP2X_LEFT, 0, GP2X_RIGHT}, dirs_y[3] = {GP2X_UP, 0, GP2X_DOWN};
+    const u32 buttons[4] = {GP2X_Y, GP2X_A, GP2X_X, GP2X_B};
+    int typed = 0;
+    for (int i = 0; i < 180; i++) {
+        int mode = i / 90, shift = i / 45 % 2, cell = i % 45 / 5, p = i % 5;
+        if (p == 4) continue;
+        int ch = modeChar[i];
+        SCOPED_TRACE(testing::Message() << "character " << ch << " mode " << mode << " shift " << shift << " cell "
+                                        << cell << " position " << p);
+        for (int tries = 0; orbik_get_mode() != mode && tries < 3; tries++) {
+            gp2x_script_mask(GP2X_LTRIGGER);
+            gp2x_script_idle(10);
+            gp2x_script_mask(0);
+            frames(30);
+        }
+        ASSERT_EQ(orbik_get_mode(), mode);
+        u32 mask = dirs_x[cell % 3] | dirs_y[cell / 3] | (shift ? GP2X_RTRIGGER : 0u) | buttons[p];
+        gp2x_script_mask(mask);
+        gp2x_script_idle(12);
+        gp2x_script_mask(0);
+        std::set<int> seen;
+        for (int f = 0; f < 50; f++) {
+            frames(1);
+            if (seen.empty()) seen = keys_down();
+        }
+        EXPECT_TRUE(keys_down().empty());
+        EXPECT_EQ(psp_kbd_is_orbik_mode(), 1);
+        std::set<int> want;
+        int id = ch > ORBIK_START ? zeft_get_key_from_ascii(ch) : -1;
+        if (id >= 0) {
+            want.insert(psp_zeft_key_info[id].code);
+            if (psp_zeft_key_info[id].shift) want.insert(57);
+            typed++;
+        }
+        EXPECT_EQ(seen, want);
+    }
+    EXPECT_EQ(typed, 124);  // of 144: 7 empty places, 13 characters without a key
+}
+
 TEST_F(Dispatch, SelectOnTheOnScreenKeyboardLeavesItForTheMenu) {
     boot();
     tap_start();
