@@ -123,17 +123,30 @@ xwin_workdir() {
   export HOME="$XWIN_DIR"
 }
 
+# The X11 video driver only: a display that cannot be opened must not send
+# SDL to a text-mode driver. Now and then opening a display that is up
+# fails all the same (seen under load with several servers of parallel
+# runs); kesto4 is then started again, up to three times.
 xwin_start_kesto4() {
-  (cd "$XWIN_DIR" && exec env SDL_AUDIODRIVER=dummy "$@" "$K4BIN/kesto4") >"$XWIN_DIR/kesto4.out" 2>&1 &
-  XWIN_PID=$!
-  local i
-  XWIN_WID=
-  for i in $(seq 200); do
-    kill -0 "$XWIN_PID" 2>/dev/null || xwin_fail "kesto4 ended before its window appeared"
-    XWIN_WID=$(xdotool search --onlyvisible --pid "$XWIN_PID" 2>/dev/null | head -n 1)
-    [ -n "$XWIN_WID" ] || XWIN_WID=$(xdotool search --onlyvisible --name '^Kesto/4$' 2>/dev/null | head -n 1)
-    [ -n "$XWIN_WID" ] && break
-    sleep 0.1
+  local attempt i
+  for attempt in 1 2 3; do
+    (cd "$XWIN_DIR" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$@" "$K4BIN/kesto4") \
+      >"$XWIN_DIR/kesto4.out" 2>&1 &
+    XWIN_PID=$!
+    XWIN_WID=
+    for i in $(seq 200); do
+      if ! kill -0 "$XWIN_PID" 2>/dev/null; then
+        wait "$XWIN_PID" 2>/dev/null
+        XWIN_PID=
+        grep -q "Couldn't open X11 display" "$XWIN_DIR/kesto4.out" && [ "$attempt" -lt 3 ] && continue 2
+        xwin_fail "kesto4 ended before its window appeared"
+      fi
+      XWIN_WID=$(xdotool search --onlyvisible --pid "$XWIN_PID" 2>/dev/null | head -n 1)
+      [ -n "$XWIN_WID" ] || XWIN_WID=$(xdotool search --onlyvisible --name '^Kesto/4$' 2>/dev/null | head -n 1)
+      [ -n "$XWIN_WID" ] && break
+      sleep 0.1
+    done
+    break
   done
   [ -n "$XWIN_WID" ] || xwin_fail "no kesto4 window"
   xdotool windowfocus --sync "$XWIN_WID" 2>/dev/null || xdotool windowfocus "$XWIN_WID"
