@@ -150,13 +150,13 @@ void orbik_init_skin() {
 
 int orbik_load() {
     if (initialized) return 1;
-    if (psp_kbd_skin_first) {
-        orbik_init_skin();
-        if (psp_kbd_last_skin < 0) {
-            printf("no keyboard skin in %s directory !\n", ORBIK_SKIN_ROOT);
-            loc_fail();
-        }
+    if (psp_kbd_skin_first) orbik_init_skin();
+    if (psp_kbd_last_skin < 0) {
+        printf("no keyboard skin in %s directory !\n", ORBIK_SKIN_ROOT);
+        loc_fail();
     }
+    // A skin number from outside (the mapping menu) that the list does not
+    // have falls back to the first skin rather than past the list.
     if (psp_kbd_skin < 0 || psp_kbd_skin > psp_kbd_last_skin) psp_kbd_skin = 0;
     for (int i = 0; i < ORBIK_PICTURES; i++) {
         char path[ORBIK_PATH_MAX];
