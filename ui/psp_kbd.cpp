@@ -64,7 +64,7 @@ int loc_startup_step() {
     gp2xCtrlPeekBufferPositive(&c);
     if (first_time_stamp == -1) first_time_stamp = c.TimeStamp;
     unsigned waited = c.TimeStamp - unsigned(first_time_stamp);
-    if (!(c.Buttons & 0xFFFF) && waited <= STARTUP_QUIET_US) return 0;
+    if (!c.Buttons && waited <= STARTUP_QUIET_US) return 0;
     loc_clear_edges();
     first_time = 0;
     gp2xCtrlPeekBufferPositive(&loc_button_data);
@@ -210,21 +210,21 @@ void psp_kbd_wait_no_button() {
     gp2xCtrlData c;
     do {
         gp2xCtrlPeekBufferPositive(&c);
-    } while (c.Buttons & 0xFFFF);
+    } while (c.Buttons);
 }
 
 void psp_kbd_wait_button() {
     gp2xCtrlData c;
     do {
         gp2xCtrlPeekBufferPositive(&c);
-    } while (!(c.Buttons & 0xFFFF));
+    } while (!c.Buttons);
 }
 
 void psp_kbd_wait_start() {
     gp2xCtrlData c;
     do {
         gp2xCtrlPeekBufferPositive(&c);
-    } while (!(c.Buttons & 0x0200));
+    } while (!(c.Buttons & GP2X_START));
     psp_kbd_wait_no_button();
 }
 
