@@ -121,6 +121,9 @@ extern "C" int SDL_main(int argc, char **argv) {
     if (zeft_start_up()) exit(1);
     // A file named on the command line is requested as the menu's Load PRG
     // requests it: reset, ten frames, load, its own settings and mapping.
-    if (const char *file = k4_front_options.file) zeft_set_load_prg(file, k4_has_type(file, ".zip"));
+    if (const char *file = k4_front_options.file) {
+        zeft_set_load_prg(file, k4_has_type(file, ".zip"));
+        psp_kbd_skip_startup_menu();
+    }
     for (;;) zeft_frame_pass();
 }
