@@ -30,6 +30,20 @@ for args in "--scale 0" "--scale 5" "--scale" "--nosuch" "a.prg b.prg"; do
 done
 rm -rf "$tmp"
 
+# Over the picture the loop draws the trigger-layer markers, black while no
+# layer is held: 11 x 4 pixels in each top corner.
+markers() {
+  "$XWIN_PY" - "$1" <<'PY' || xwin_fail "markers"
+import sys
+from PIL import Image, ImageDraw
+im = Image.open(sys.argv[1]).convert("RGB")
+d = ImageDraw.Draw(im)
+d.rectangle([0, 0, 10, 3], fill=(0, 0, 0))
+d.rectangle([309, 0, 319, 3], fill=(0, 0, 0))
+im.save(sys.argv[1])
+PY
+}
+
 # A program file on the command line: the window at frame 200 is the
 # picture kesto4-run makes of the same load, the program's output on it.
 xwin_start_x
@@ -40,6 +54,11 @@ echo "zeft_speed_limiter=0" > "$XWIN_DIR/set/default.set"
 [ -s "$XWIN_DIR/disk/HELLO.PRG" ] || xwin_fail "no program saved"
 (cd "$XWIN_DIR" && "$K4RUN" --frames 200 --load disk/HELLO.PRG --screenshot ref.png --text) \
   | grep -q "COMMAND LINE" || xwin_fail "kesto4-run does not run the program"
+markers "$XWIN_DIR/ref.png"
+# Paced to 50 frames a second, frame 200 comes long after the 0.8 s at
+# which the main menu would open by itself and stop the emulation: with a
+# file named, it must not.
+echo "zeft_speed_limiter=50" > "$XWIN_DIR/set/default.set"
 XWIN_ARGS=(disk/HELLO.PRG)
 xwin_start_kesto4 KESTO4_TEST_FREEZE_AT=200
 xwin_wait_file "$XWIN_DIR/kesto4.frozen" 30 || xwin_fail "kesto4 never reached frame 200"
@@ -47,10 +66,13 @@ xwin_compare "$XWIN_DIR/kesto4.frozen" "$XWIN_DIR/ref.png" || xwin_fail "the loa
 xwin_wait_match "$XWIN_DIR/ref.png" 10 || xwin_fail "the window is not the program's screen"
 kill "$XWIN_PID" 2>/dev/null; wait "$XWIN_PID" 2>/dev/null; XWIN_PID=
 
+echo "zeft_speed_limiter=0" > "$XWIN_DIR/set/default.set"
+
 # --scale 2: a 640 x 480 window whose every 2 x 2 block is one pixel of
 # the same picture.
 rm -f "$XWIN_DIR/kesto4.frozen"
 (cd "$XWIN_DIR" && "$K4RUN" --frames 60 --screenshot ref60.png) || xwin_fail "kesto4-run"
+markers "$XWIN_DIR/ref60.png"
 XWIN_ARGS=(--scale 2)
 xwin_start_kesto4 KESTO4_TEST_FREEZE_AT=60
 xwin_wait_file "$XWIN_DIR/kesto4.frozen" 30 || xwin_fail "kesto4 --scale 2 never reached frame 60"
