@@ -107,7 +107,7 @@ xwin_start_x_once() {
   local n=$((100 + RANDOM % 900)) i
   [ -e "/tmp/.X$n-lock" ] && return 1
   XWIN_XFD_FILE=$(mktemp)
-  Xvfb ":$n" -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$XWIN_XFD_FILE" >/dev/null 2>&1 &
+  Xvfb ":$n" -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$XWIN_XFD_FILE" >/dev/null 2>&1 &
   XWIN_XPID=$!
   for i in $(seq 100); do
     [ -s "$XWIN_XFD_FILE" ] && break
@@ -129,6 +129,8 @@ xwin_workdir() {
 # SDL to a text-mode driver. Now and then opening a display that is up
 # fails all the same (seen under load with several servers of parallel
 # runs); kesto4 is then started again on a fresh server, up to five times.
+# The server runs with -noreset: by default Xvfb resets when its last client
+# leaves (the readiness check), and a connection made during the reset fails.
 xwin_start_kesto4() {
   local attempt i
   for attempt in 1 2 3 4 5; do
@@ -140,7 +142,7 @@ xwin_start_kesto4() {
       if ! kill -0 "$XWIN_PID" 2>/dev/null; then
         wait "$XWIN_PID" 2>/dev/null
         XWIN_PID=
-        if grep -q "Couldn't open X11 display" "$XWIN_DIR/kesto4.out" && [ "$attempt" -lt 5 ]; then
+        if grep -Eq "Couldn't open X11 display|No available video device" "$XWIN_DIR/kesto4.out" && [ "$attempt" -lt 5 ]; then
           kill "$XWIN_XPID" 2>/dev/null; wait "$XWIN_XPID" 2>/dev/null; XWIN_XPID=
           xwin_start_x
           continue 2
