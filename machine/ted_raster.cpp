@@ -46,7 +46,10 @@ static void fetch_row(MEM &m) {
 
 // A row that a moved count starts less than 40 positions before the end of
 // the matrix: the position is a 10-bit count, so the row goes on at the
-// start of the matrix (of the attributes and of the codes alike).
+// start of the matrix (of the attributes and of the codes alike). The
+// bitmap modes read the matrix and the bitmap through colorram and grram
+// cell by cell and do not wrap there; no program we know of moves a bitmap
+// row across the end of its count.
 __attribute__((noinline, cold)) static void fetch_row_wrapped(MEM &m, i32 pos) {
     u32 bank = u32(m.colorbank - m.ram);
     for (int c = 0; c < 40; c++) {
@@ -200,7 +203,10 @@ static i32 window_x(const MEM &m, u32 bx) {
 // screen. The chip's decode table hands the count on only on the last line
 // of a row, but the published routine works on lines 0 and 1, above the
 // picture, so here the difference is kept on every line from 0 to 203. A
-// move that lands at or before the reload starts the line's count afresh.
+// move that lands at or before the reload starts the line's count afresh;
+// after it, cells count to the line's end, past the last fetch, as the
+// routine's last step (three writes, the third one cell on from the window's
+// end) needs for its 39.
 void move_hcount(MEM &m, u8 v) {
     const u32 from = m.beamx;
     const u32 dot = (from + 456 - kHcountZero) % 456;
@@ -209,7 +215,8 @@ void move_hcount(MEM &m, u8 v) {
     u32 to = (want + kHcountZero + 456 - kHcountDelay) % 456;
     // A cell in the window always starts at bit 2 set; a write in a double
     // clock slot (bit 2 clear) that lands there begins at the next group.
-    if (to > m.hstart && to < m.hend && !(to & 4)) to += 4;
+    const bool vopen = m.displayon && i32(m.beamy) > 7 - m.rsel && i32(m.beamy) < m.rsel + 200;
+    if (vopen && to > m.hstart && to < m.hend && !(to & 4)) to += 4;
     if (to == from) return;
     x += window_x(m, to) - window_x(m, from);
     m.hdrift += i32(from) - i32(to);
