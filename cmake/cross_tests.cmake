@@ -1,12 +1,17 @@
 # Included at the end of tests/CMakeLists.txt in a cross build: the tests
 # that cannot run on the target are named here with the reason, and show in
 # ctest's summary as disabled rather than passing without having run.
-set(K4_NO_FRONT "the front end is not part of this build (the core, kesto4-run and the core tests are)")
-set(K4_CROSS_SKIPPED
-  "script.frontend_smoke|${K4_NO_FRONT}"
-  "script.frontend_no_screen|${K4_NO_FRONT}"
-  "script.xwin_ready|${K4_NO_FRONT}"
-  "script.xwin_typing|${K4_NO_FRONT}")
+set(K4_CROSS_SKIPPED)
+# The scripts that start the front end (kesto4 itself, or in a real window).
+file(GLOB K4_CROSS_SCRIPTS ${PROJECT_SOURCE_DIR}/tests/scripts/*.sh)
+foreach(script ${K4_CROSS_SCRIPTS})
+  file(READ ${script} text)
+  if(text MATCHES "prog=\"\\$K4BIN/kesto4\"|xwin_lib\\.sh")
+    get_filename_component(name ${script} NAME_WE)
+    list(APPEND K4_CROSS_SKIPPED
+      "script.${name}|the front end is not part of this build (the core, kesto4-run and the core tests are)")
+  endif()
+endforeach()
 foreach(entry ${K4_CROSS_SKIPPED})
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 name)
