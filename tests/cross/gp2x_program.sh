@@ -35,11 +35,16 @@ grep -a -q '/usr/gp2x/gp2xmenu' "$GP2X_PROG" || fail "the gp2x program does not 
 command -v strace >/dev/null || fail "strace is not installed"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+# The working directory as the build lays it out, with the speed limited.
+cp -r "$(dirname "$HOST_PROG")/runtime/." "$dir/" || fail "no runtime directory beside $HOST_PROG"
 mkdir -p "$dir/set"
 echo "zeft_speed_limiter=50" > "$dir/set/default.set"
 (cd "$dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME="$dir" \
   timeout -s TERM 3 strace -f -qq -o trace.txt -e trace=open,openat,openat2 "$HOST_PROG" >out.txt 2>&1)
+rc=$?
+[ $rc -eq 124 ] || fail "the host program ended by itself (status $rc): $(cat "$dir/out.txt")"
 grep -q 'open' "$dir/trace.txt" || fail "strace saw no open at all: $(cat "$dir/out.txt")"
 grep -q 'set/default.set' "$dir/trace.txt" || fail "the host program did not start: $(cat "$dir/out.txt")"
+grep -q 'graphics/' "$dir/trace.txt" || fail "the host program did not reach its skins: $(cat "$dir/out.txt")"
 if grep '/dev/mem' "$dir/trace.txt"; then fail "the host program opened /dev/mem"; fi
 echo "gp2x program: ARM, soft float, linked, $objs objects ARMv4T; host program: $(grep -c open "$dir/trace.txt") opens, none of /dev/mem"
