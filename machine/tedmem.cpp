@@ -161,7 +161,10 @@ u8 MEM::read_high(u32 addr) {
     case 0xFE:
         return ReadParallelIEC(addr);
     default:
-        if (addr < 0xFF40) return ted_read(addr);
+        if (addr < 0xFF40) {
+            if (ted::batch_active) ted::catch_up(*this);
+            return ted_read(addr);
+        }
         return rammode ? ram[addr] : curhirom[addr & 0x3FFF];
     }
 }
@@ -178,6 +181,13 @@ void MEM::wrt_io(u32 addr, u8 value) {
         return;
     }
     if (addr >= 0xFF00 && addr < 0xFF40) {
+        // the ROM/RAM flips concern neither the raster nor its plan
+        if (ted::batch_active && addr < 0xFF3E) {
+            ted::catch_up(*this);
+            ted_write(addr, value);
+            if (rasterdirty) ted::end_batch(*this);
+            return;
+        }
         ted_write(addr, value);
         return;
     }
@@ -232,8 +242,19 @@ u8 MEM::ted_read(u32 addr) {
     }
 }
 
+// The registers whose writes change what the raster engine keeps through a
+// run of steps (timers running, window limits, colours, painter state, the
+// line counter). The others (keyboard latch, interrupt flags and mask,
+// sound, plain mirror bytes, the ROM/RAM flips that BASIC makes round
+// nearly every byte it reads) leave a run going.
+static constexpr unsigned long long kRasterRegs =
+    0xFFull            // $FF00-$FF07: timers, scroll, mode, window
+    | 0x3ull << 0x0C   // $FF0C-$FF0D: cursor
+    | 0xFFull << 0x12  // $FF12-$FF19: banks, clock, colours
+    | 0x3Full << 0x1A; // $FF1A-$FF1F: the counters
+
 void MEM::ted_write(u32 addr, u8 v) {
-    rasterdirty = 1;
+    rasterdirty |= u8((kRasterRegs >> (addr & 0x3F)) & 1);
     switch (addr & 0x3F) {
     case 0x00:
         ram[addr] = v;

@@ -182,6 +182,13 @@ extern i32 y;         // beamy - vshift
 extern u8 *grram;     // bitmap row of the line
 extern u8 *colorram;  // attribute row of the character row
 extern u8 chr;
+// While the processor runs a border stretch in one call (ted_raster.cpp),
+// the raster stands where the stretch began; a TED register access brings
+// it up to the access's own cycle first (catch_up), and a write that changes
+// what the raster planned with ends the run after its cycle (end_batch).
+extern bool batch_active;
+void catch_up(MEM &m);
+void end_batch(MEM &m);
 }  // namespace ted
 
 // Processor slot maps of one raster line; each is two halves of 114 slots

@@ -2,8 +2,9 @@
 """Writes the processor's per-cycle handlers (cpu_cycles.inc) from one opcode table.
 
 Run by the build:  gen_cpu_cycles.py OUT.inc
-The output is one member template CPU::tick<Bus>() that dispatches through one
-table on opcode and cycle, so that every processor cycle costs one jump, and
+The output is one member template CPU::run_cycles<Bus>() that runs the number
+of cycles in CPU::left, dispatching through one table on opcode and cycle so
+that every processor cycle costs one jump; CPU::tick<Bus>(), one cycle; and
 the table of cycles that may complete while the TED holds the bus. Nothing in
 the output is meant to be edited by hand; change the table or the operation
 snippets here.
@@ -643,13 +644,14 @@ class Gen:
                 cyc, op = k >> 8, k & 0xFF
                 assert cyc < 16
                 slot[(op << 4) | cyc] = f"c{i}"
-        w("template <class Bus>\ninline void CPU::tick() {\n")
+        w("template <class Bus>\ninline void CPU::run_cycles() {\n")
         w("    // Label addresses (a GCC and Clang extension): one indirect jump per\n"
           "    // cycle, where a switch this sparse becomes a tree of compares.\n")
         w("    static void *const go[4096] = {\n")
         for i in range(0, 4096, 8):
             w("        " + ", ".join(f"&&{t}" for t in slot[i:i + 8]) + ",\n")
         w("    };\n")
+        w("dispatch:\n")
         w("    goto *go[(u32(opcode) << 4) | (cycle & 15)];\n")
         w("fetch_or_halt:\n"
           "    if (cycle != 1) goto halt;\n"
@@ -664,7 +666,7 @@ class Gen:
           "            pc = Bus::read(mem, 0xFFFE);\n"
           "            pc |= Bus::read(mem, 0xFFFF) << 8;\n"
           "            st |= 0x04;\n"
-          "            return;\n"
+          "            goto next;\n"
           "        }\n"
           "    }\n"
           "    // Bus::fetch3: the three bytes at pc in one piece where the bus\n"
@@ -684,15 +686,24 @@ class Gen:
         for i, (body, keys) in enumerate(bodies):
             names = sorted({f"{self.ops[k & 0xFF].mn}/{k >> 8}" for k in keys})
             note = " ".join(names) if len(names) <= 6 else f"{len(names)} opcodes"
-            w(f"c{i}:  // {note}\n    {body.replace('break;', 'goto sample;')}\n")
+            body = body.replace('break;', 'goto sample;').replace('return;', 'goto next;')
+            w(f"c{i}:  // {note}\n    {body}\n")
         w("halt:\n"
           "    // A halting opcode: the cycle count keeps running and nothing else\n"
           "    // happens. It stops at the top instead of wrapping round to 1, which\n"
           "    // would start fetching again after an hour or so of emulated time.\n"
           "    if (cycle != 0xFFFFFFFFu) cycle++;\n"
-          "    return;\n"
+          "    goto next;\n"
           "sample:\n"
           "    irqpending |= u8(mem->ram[0xFF09] >> 7);\n"
+          "next:\n"
+          "    // The bus may cut a run short by setting left to 1 (a register\n"
+          "    // write that changes what the raster engine planned with).\n"
+          "    if (--left) goto dispatch;\n"
+          "}\n\n")
+        w("template <class Bus>\ninline void CPU::tick() {\n"
+          "    left = 1;\n"
+          "    run_cycles<Bus>();\n"
           "}\n\n")
         w("template <class Bus>\ninline void CPU::held() {\n"
           "    // A cycle let through is the whole cycle, the interrupt-line sample at\n"
