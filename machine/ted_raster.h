@@ -80,6 +80,13 @@ template <class Proc>
 inline bool border_batch(MEM &, Proc &, Run &, u32) {
     return false;
 }
+// The same for window groups of the text modes with the character set in
+// ROM; false for everything else (a timer firing in the first group too).
+bool window_batch(MEM &m, CPU &cpu, Run &r, u32 stop);
+template <class Proc>
+inline bool window_batch(MEM &, Proc &, Run &, u32) {
+    return false;
+}
 
 // Border steps while bx < stop. Returns early after a cycle that wrote a
 // TED register.
@@ -190,7 +197,8 @@ void run_frame(MEM &m, Proc &proc) {
         if (lim > 456) lim = 456;
         if (m.endofframe) lim = r.bx + 1;  // line 260: one step, then return
         if (vopen && r.bx > m.hstart && r.bx < m.hend) {
-            window_run_mode(m, proc, r, m.hend < lim ? m.hend : lim);
+            const u32 stop = m.hend < lim ? m.hend : lim;
+            if (!window_batch(m, proc, r, stop)) window_run_mode(m, proc, r, stop);
         } else {
             u32 stop = lim;
             if (vopen && r.bx <= m.hstart && m.hstart + 1 < stop) stop = m.hstart + 1;
