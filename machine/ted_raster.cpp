@@ -179,8 +179,11 @@ void draw_border(MEM &m, u32 to) {
         count_down(m, i32(((q + to) >> 1) - ((q + from) >> 1)));
     }
     const u32 b4 = m.border4;
+    const u64 b8 = b4 | u64(b4) << 32;
     u8 *sp = batch.sp0 + 4 * from;
-    for (u32 i = from; i < to; i++, sp += 4) memcpy(sp, &b4, 4);
+    u8 *const end = batch.sp0 + 4 * to;
+    for (; sp + 8 <= end; sp += 8) memcpy(sp, &b8, 8);
+    if (sp < end) memcpy(sp, &b4, 4);
     batch.done = to;
 }
 

@@ -170,6 +170,12 @@ u8 MEM::read_high(u32 addr) {
 }
 
 void MEM::wrt_io(u32 addr, u8 value) {
+    // First the ROM/RAM flips, which BASIC makes round nearly every byte of
+    // program text and variables it reads.
+    if ((addr | 1) == 0xFF3F) {
+        flip_rom(addr & 1);
+        return;
+    }
     if ((addr & 0xFFF0) == 0xFDD0) {
         curlorom = romlo[addr & 3];
         curhirom = romhi[(addr >> 2) & 3];
@@ -409,14 +415,8 @@ void MEM::ted_write(u32 addr, u8 v) {
         flashcnt = (flashcnt & 0x1F) | (v >> 3);
         break;
     case 0x3E:
-        rammode = 0;
-        ram[0xFF13] |= 1;
-        readmap = romside;  // both sides are current; see refresh_readmap
-        break;
     case 0x3F:
-        rammode = 1;
-        ram[0xFF13] &= 0xFE;
-        readmap = ramside;
+        flip_rom(addr & 1);
         break;
     default:  // $FF08, $FF1A, $FF1B, $FF1E, $FF20-$FF3D: mirror only
         ram[addr] = v;

@@ -131,6 +131,14 @@ public:
     }
 
     void refresh_readmap();
+    // $FF3E (all_ram 0: ROM visible, bit 0 of $FF13 set) and $FF3F (1).
+    // Both read maps are current (see refresh_readmap), so only the
+    // pointer moves.
+    void flip_rom(u32 all_ram) {
+        rammode = u8(all_ram);
+        ram[0xFF13] = u8((ram[0xFF13] & 0xFE) | (all_ram ^ 1));
+        readmap = all_ram ? ramside : romside;
+    }
 
     void loadroms();
     void loadloromfromfile(int bank, const char *name);

@@ -22,6 +22,7 @@ cycle when the page is crossed; the extra cycle comes before it. Without a
 parenthesized access the extra cycle comes after the last access.
 """
 
+import re
 import sys
 
 TABLE = """
@@ -683,6 +684,9 @@ class Gen:
         for i in range(0, 4096, 8):
             w("        " + ", ".join(f"&&{t}" for t in slot[i:i + 8]) + ",\n")
         w("    };\n")
+        w("    // A copy the compiler may keep in a register: the bodies' stores into\n"
+          "    // RAM could alias the member, so it would be reloaded every time.\n"
+          "    MEM *const mem = this->mem;\n")
         w("dispatch:\n")
         w("    goto *go[(u32(opcode) << 4) | (cycle & 15)];\n")
         w("fetch_or_halt:\n"
@@ -698,7 +702,7 @@ class Gen:
           "            pc = Bus::read(mem, 0xFFFE);\n"
           "            pc |= Bus::read(mem, 0xFFFF) << 8;\n"
           "            st |= 0x04;\n"
-          "            goto next;\n"
+          "            goto next_fetch;\n"
           "        }\n"
           "    }\n"
           "    // Bus::fetch3: the three bytes at pc in one piece where the bus\n"
@@ -715,11 +719,39 @@ class Gen:
           "    pc = (pc + 1) & 0xFFFF;\n"
           "    cycle = 2;\n"
           "    goto sample;\n")
+        # Where a body sets the next cycle, that cycle's body is known when
+        # every opcode sharing the body continues at the same label: the
+        # jump goes there directly (through a copy of the sample), which
+        # leaves the table to the cycle after each fetch. A last cycle always
+        # continues with the fetch.
+        targets = []
+
+        def successor(m, keys):
+            k = int(m.group(1))
+            labels = {slot[((key & 0xFF) << 4) | k] for key in keys}
+            if len(labels) != 1:
+                return f"cycle = {k}; goto sample;"
+            t = labels.pop()
+            if t not in targets:
+                targets.append(t)
+            return f"cycle = {k}; goto sample_{t};"
+
         for i, (body, keys) in enumerate(bodies):
             names = sorted({f"{self.ops[k & 0xFF].mn}/{k >> 8}" for k in keys})
             note = " ".join(names) if len(names) <= 6 else f"{len(names)} opcodes"
-            body = body.replace('break;', 'goto sample;').replace('return;', 'goto next;')
+            body = re.sub(r"cycle = (\d+); break;", lambda m: successor(m, keys), body)
+            body = body.replace("cycle = 1; return;", "cycle = 1; goto next_fetch;")
+            body = body.replace('return;', 'goto next;')
+            assert "break;" not in body, body
             w(f"c{i}:  // {note}\n    {body}\n")
+        for t in targets:
+            w(f"sample_{t}:\n"
+              "    irqpending |= u8(mem->ram[0xFF09] >> 7);\n"
+              f"    if (--left) goto {t};\n"
+              "    return;\n")
+        w("next_fetch:\n"
+          "    if (--left) goto fetch;\n"
+          "    return;\n")
         w("halt:\n"
           "    // A halting opcode: the cycle count keeps running and nothing else\n"
           "    // happens. It stops at the top instead of wrapping round to 1, which\n"
