@@ -193,7 +193,8 @@ void draw_window(MEM &m, u32 to) {
     const u32 from = batch.done;
     if (to <= from) return;
     if (batch.timers) count_down(m, i32(to - from));
-    const P &p = *static_cast<const P *>(batch.painter);
+    // a copy, which the stores into the screen cannot alias
+    const P p = *static_cast<const P *>(batch.painter);
     u8 *sp = batch.sp0 + 8 * from;
     i32 c = batch.c0 + i32(from);
     for (u32 i = from; i < to; i++, sp += 8, c++) {
