@@ -684,6 +684,12 @@ class Gen:
         for i in range(0, 4096, 8):
             w("        " + ", ".join(f"&&{t}" for t in slot[i:i + 8]) + ",\n")
         w("    };\n")
+        w("    // The cycle after each fetch, the one jump on the opcode of every\n"
+          "    // instruction: a table of its own, 2 KiB instead of a spread over 32.\n")
+        w("    static void *const after_fetch[256] = {\n")
+        for i in range(0, 256, 8):
+            w("        " + ", ".join(f"&&{slot[(op << 4) | 2]}" for op in range(i, i + 8)) + ",\n")
+        w("    };\n")
         w("    // A copy the compiler may keep in a register: the bodies' stores into\n"
           "    // RAM could alias the member, so it would be reloaded every time.\n"
           "    MEM *const mem = this->mem;\n")
@@ -718,7 +724,9 @@ class Gen:
           "    }\n"
           "    pc = (pc + 1) & 0xFFFF;\n"
           "    cycle = 2;\n"
-          "    goto sample;\n")
+          "    irqpending |= u8(mem->ram[0xFF09] >> 7);\n"
+          "    if (--left) goto *after_fetch[opcode];\n"
+          "    return;\n")
         # Where a body sets the next cycle, that cycle's body is known when
         # every opcode sharing the body continues at the same label: the
         # jump goes there directly (through a copy of the sample), which
