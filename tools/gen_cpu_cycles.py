@@ -462,6 +462,16 @@ def events(op):
     return plain, crossed
 
 
+# The next instruction's fetch at the end of each last cycle, so that the
+# jump on its opcode is predicted from the instruction before; the rare
+# cases (an interrupt, bytes not from one mapped page) go to the full fetch.
+INLINE_FETCH = ("if (!--left) return; "
+                "{ const u8 *b = Bus::fetch3(mem, pc); if (irqpending || !b) goto fetch; "
+                "opcode = b[0]; oplo = b[1]; ea = oplo | (u32(b[2]) << 8); } "
+                "pc = (pc + 1) & 0xFFFF; cycle = 2; irqpending |= u8(mem->ram[0xFF09] >> 7); "
+                "if (--left) goto *after_fetch[opcode]; return;")
+
+
 class Gen:
     def __init__(self, ops):
         self.ops = ops
@@ -748,8 +758,8 @@ class Gen:
             names = sorted({f"{self.ops[k & 0xFF].mn}/{k >> 8}" for k in keys})
             note = " ".join(names) if len(names) <= 6 else f"{len(names)} opcodes"
             body = re.sub(r"cycle = (\d+); break;", lambda m: successor(m, keys), body)
-            body = body.replace("cycle = 1; return;", "cycle = 1; goto next_fetch;")
-            body = body.replace('return;', 'goto next;')
+            body = body.replace("cycle = 1; return;", "cycle = 1; @FETCH@")
+            body = body.replace('return;', 'goto next;').replace("@FETCH@", INLINE_FETCH)
             assert "break;" not in body, body
             w(f"c{i}:  // {note}\n    {body}\n")
         for t in targets:
