@@ -1,6 +1,7 @@
-// The processor's timing: bus traces per addressing family and for the
-// opcodes whose accesses lie elsewhere, cycle counts and lengths of all 256
-// opcodes, the held cycles of stopcycle(), halting opcodes and reset.
+// The processor's timing: bus traces per addressing family, for the read
+// before an indexed read-modify-write's page fix-up and for the undocumented
+// opcodes, cycle counts and lengths of all 256 opcodes, the held cycles of
+// stopcycle(), halting opcodes and reset.
 #include <gtest/gtest.h>
 
 #include <vector>
