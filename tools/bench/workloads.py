@@ -101,6 +101,7 @@ COMPARE.update({
     "timers": ("asm", "timers.s"),
     "banks": ("asm", "banks.s"),
     "modes": ("asm", "modes.s"),
+    "counters": ("asm", "counters.s"),
     "drive": ("type", '10 PRINT "SAVED";6*7\nSAVE"KEEP"\nNEW\nLOAD"KEEP"\nLIST\nRUN\nLOAD"$"\nLIST\n'),
 })
 
