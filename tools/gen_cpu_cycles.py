@@ -675,10 +675,17 @@ class Gen:
         # One label per distinct cycle body; the dispatch table maps
         # (opcode << 4) | (cycle & 15) to it. Only a halting opcode counts
         # past 15, so its cycle-1 slot checks for a real instruction start.
-        by_body = {}
+        # Cycles share a label only when their opcodes also agree on every
+        # later cycle, so that the cycle after each is the same label for
+        # all of them and can be jumped to directly.
+        def later(key):
+            cyc, op = key >> 8, key & 0xFF
+            return tuple(self.cases.get((c << 8) | op) for c in range(cyc + 1, 16))
+
+        groups = {}
         for key in sorted(self.cases):
-            by_body.setdefault(self.cases[key], []).append(key)
-        bodies = sorted(by_body.items(), key=lambda kv: kv[1][0])
+            groups.setdefault((self.cases[key], later(key)), []).append(key)
+        bodies = sorted(((b, keys) for (b, _), keys in groups.items()), key=lambda kv: kv[1][0])
         slot = ["halt"] * 4096
         for op in range(256):
             slot[(op << 4) | 1] = "fetch_or_halt" if self.ops[op].mn == "JAM" else "fetch"
@@ -743,11 +750,13 @@ class Gen:
         # leaves the table to the cycle after each fetch. A last cycle always
         # continues with the fetch.
         targets = []
+        shared = []
 
         def successor(m, keys):
             k = int(m.group(1))
             labels = {slot[((key & 0xFF) << 4) | k] for key in keys}
             if len(labels) != 1:
+                shared.append(k)
                 return f"cycle = {k}; goto sample;"
             t = labels.pop()
             if t not in targets:
@@ -762,6 +771,7 @@ class Gen:
             body = body.replace('return;', 'goto next;').replace("@FETCH@", INLINE_FETCH)
             assert "break;" not in body, body
             w(f"c{i}:  // {note}\n    {body}\n")
+        shared_sample = bool(shared)
         for t in targets:
             w(f"sample_{t}:\n"
               "    irqpending |= u8(mem->ram[0xFF09] >> 7);\n"
@@ -775,10 +785,11 @@ class Gen:
           "    // happens. It stops at the top instead of wrapping round to 1, which\n"
           "    // would start fetching again after an hour or so of emulated time.\n"
           "    if (cycle != 0xFFFFFFFFu) cycle++;\n"
-          "    goto next;\n"
-          "sample:\n"
-          "    irqpending |= u8(mem->ram[0xFF09] >> 7);\n"
-          "next:\n"
+          "    goto next;\n")
+        if shared_sample:
+            w("sample:\n"
+              "    irqpending |= u8(mem->ram[0xFF09] >> 7);\n")
+        w("next:\n"
           "    // The bus may cut a run short by setting left to 1 (a register\n"
           "    // write that changes what the raster engine planned with).\n"
           "    if (--left) goto dispatch;\n"
