@@ -455,7 +455,14 @@ void move_hcount(MEM &m, u8 v) {
     const bool vopen = m.displayon && i32(m.beamy) > 7 - m.rsel && i32(m.beamy) < m.rsel + 200;
     if (vopen && to > m.hstart && to < m.hend && !(to & 4)) to += 4;
     if (to == from) return;
-    x += window_x(m, to) - window_x(m, from);
+    if (vopen && from > m.hstart + 4 && from < m.hend + 7) {
+        // a slot of a window run (from its second group to the one that
+        // ends at or past hend), which adds the groups it drew to x when it
+        // ends
+        x += window_x(m, to) - window_x(m, from);
+    } else {
+        x = window_x(m, to);
+    }
     m.hdrift += i32(from) - i32(to);
     m.hmoved = 1;
     m.beamx = to;

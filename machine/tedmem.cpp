@@ -41,7 +41,7 @@ MEM::MEM() {
         pixmask[b] = u8(0x80 >> ((b - offset) & 7));
         mcshift[b] = shifts[(b - offset) & 7];
         mcmask[b] = u8(3 << mcshift[b]);
-        colidx[b] = (b - offset) >> 3;
+        colidx[b] = b < offset ? -1 : (b - offset) >> 3;
     }
     reset_rows(*this);
     for (int n = 0; n < 1024; n++) {

@@ -159,6 +159,8 @@ TEST(TedCounters, DotCounterWriteMovesTheRestOfTheLine) {
         {"bits 1-0 of the value are below a cell", 60, 0xB2, 220, 0x4E},
         {"a count past the line's end keeps the line's length", 36, 0x00, 60, 0xE2},
         {"a double clock slot landing in the window starts at the next group", 8, 0xB1, 220, 0x4E},
+        {"within the window", 204, 0x89, 300, 0x76},
+        {"from the right border back into the window", 404, 0xED, 100, 0x12},
         {"the value read there", 100, u8(~((100 - 64) >> 1)), 100, (100 - 64) >> 1},
     };
     for (const Case &c : cases) {
@@ -187,9 +189,41 @@ TEST(TedCounters, DotCounterWriteMovesTheRestOfTheLine) {
             int r = row_of(line);
             EXPECT_EQ(0, memcmp(&got[r * kRow], &untouched[r * kRow], kRow)) << c.what << ", line " << line;
         }
+        // the line: as before up to the write, then the pixels of the new
+        // counter position where the beam is
         int r = row_of(101);
         EXPECT_EQ(0, memcmp(&got[r * kRow], &untouched[r * kRow], c.at)) << c.what;
+        const u32 rest = 456 - (c.at > c.lands ? c.at : c.lands);
+        EXPECT_EQ(0, memcmp(&got[r * kRow + c.at], &untouched[r * kRow + c.lands], rest)) << c.what;
     }
+}
+
+// A move inside the window of a line whose scroll changed mid-line: the
+// renderer's position is off the counter by the scroll change and stays on
+// the row's columns (column -1 at worst).
+TEST(TedCounters, MoveAfterAScrollChangeStaysOnTheRow) {
+    auto m = text_screen();
+    Recorder rec(m.get());
+    int step = 0;
+    i32 after = 0;
+    rec.hook = [&](MEM &mm) {
+        if (mm.beamy != 101) return;
+        if (step == 0 && mm.beamx == 100) {
+            mm.wrt(0xFF07, 0x0F);  // horizontal scroll 7
+            step = 1;
+        } else if (step == 1 && mm.beamx == 164) {
+            mm.wrt(0xFF1E, 0x35);  // back to before the window
+            step = 2;
+        } else if (step == 2) {
+            after = ted::x;
+            step = 3;
+        }
+    };
+    rec.frame();
+    ASSERT_EQ(step, 3);
+    ASSERT_GE(after, 0);
+    EXPECT_GE(m->colidx[after], -1);
+    EXPECT_EQ(after, offset) << "the new scroll's column 0 is at 57, the old one's at 64";
 }
 
 // A long line (moved back) spills into the next row, which its own line
