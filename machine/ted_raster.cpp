@@ -172,6 +172,7 @@ const SlotPlan *plan_of(const char *table) {
 }
 
 struct Batch {
+    CPU *cpu;      // the processor of the run (MEM's cpu may be unset in tests)
     const u8 *at;  // slots of the processor cycles, from the run's first at jbase
     u32 jbase;
     u32 k;         // cycles of the run
@@ -237,6 +238,7 @@ i32 run_steps(MEM &m, CPU &cpu, Run &r, const Stride &st, u32 shift, u32 n) {
     const u32 s0 = r.bx >> 2;
     const u32 slast = s0 + (n << (shift - 2));
     if (st.held[slast] != st.held[s0]) return -1;
+    batch.cpu = &cpu;
     batch.at = st.at[shift == 3 ? s0 & 1 : 0];
     batch.jbase = st.cum[s0];
     batch.k = st.cum[slast] - batch.jbase;
@@ -295,14 +297,14 @@ bool window_steps(MEM &m, CPU &cpu, Run &r, const Stride &st, u32 n) {
 bool batch_active;
 
 void catch_up(MEM &m) {
-    const u32 j = batch.k - m.cpu->left;  // the cycle in progress
+    const u32 j = batch.k - batch.cpu->left;  // the cycle in progress
     const u32 step = ((batch.at[batch.jbase + j] - batch.s0) >> (batch.shift - 2)) - 1;
     batch.draw(m, step + 1);
     m.beamx = batch.bx0 + ((step + 1) << batch.shift);
 }
 
-void end_batch(MEM &m) {
-    m.cpu->left = 1;
+void end_batch(MEM &) {
+    batch.cpu->left = 1;
 }
 
 bool border_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
