@@ -52,3 +52,18 @@ set(K4_FIRMWARE_GENERATED ${K4_CHARSET_INC})
 set(K4_FIRMWARE_SOURCES)
 k4_rom(kernal kernal.cfg k4_builtin_kernal)
 k4_rom(basic basic.cfg k4_builtin_basic)
+
+# The function ROM calls BASIC's and the KERNAL's exported routines by the
+# addresses their links gave them.
+foreach(rom basic kernal)
+  string(SUBSTRING ${rom} 0 1 pfx)
+  add_custom_command(OUTPUT ${K4_FW_BIN}/${rom}_syms.inc
+    COMMAND ${CMAKE_COMMAND} -DIN=${K4_FW_BIN}/${rom}.lbl
+            -DOUT=${K4_FW_BIN}/${rom}_syms.inc -DPREFIX=${pfx}_
+            -P ${K4_FW_SRC}/lbl2inc.cmake
+    DEPENDS ${K4_FW_BIN}/${rom}.bin ${K4_FW_SRC}/lbl2inc.cmake
+    VERBATIM)
+endforeach()
+set(K4_FIRMWARE_GENERATED ${K4_CHARSET_INC}
+    ${K4_FW_BIN}/basic_syms.inc ${K4_FW_BIN}/kernal_syms.inc)
+k4_rom(ext ext.cfg k4_builtin_ext)

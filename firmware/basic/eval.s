@@ -546,7 +546,7 @@ functab:
         .word fn_sqr-1, fn_rnd-1, fn_log-1, fn_exp-1, fn_cos-1, fn_sin-1
         .word fn_tan-1, fn_atn-1, fn_peek-1, f_len-1, f_str-1, f_val-1
         .word f_asc-1, f_chr-1, f_left-1, f_right-1, f_mid-1, snerr-1
-        .word fn_rgr-1, f_rclr-1, f_rlum-1, f_joy-1, nograph-1, f_dec-1
+        .word EXTRGR-1, f_rclr-1, f_rlum-1, f_joy-1, EXTRDOT-1, f_dec-1
         .word f_hex-1, f_err-1, f_instr-1
 
 ; numeric functions of one argument
@@ -602,10 +602,6 @@ fn_peek:
         jsr FETCH
         tay
         jmp ubyte_fac
-fn_rgr: jsr numarg
-        ldy #0
-        jmp ubyte_fac
-
 ; ------------------------------------------------------------ variables
 varterm:
         jsr ptrget

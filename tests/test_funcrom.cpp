@@ -1,0 +1,75 @@
+// The built-in function ROM in low bank 1 and the far calls between it and
+// BASIC: its place, that the reset's module scan leaves it alone, and that
+// BASIC statements and functions reach it and come back, errors included.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "machine/cpu.h"
+#include "machine/tedmem.h"
+
+namespace {
+
+struct Machine {
+    std::unique_ptr<MEM> m;
+    std::unique_ptr<CPU> c;
+
+    Machine() : m(new MEM) {
+        strcpy(m->romloname[0], "/nonexistent-k4/BASIC");
+        strcpy(m->romhiname[0], "/nonexistent-k4/KERNAL");
+        c.reset(new CPU(m.get()));
+        m->cpu = c.get();
+        frames(8);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; i++) m->ted_process();
+    }
+    void type(const std::string &s) {
+        for (size_t i = 0; i < s.size();) {
+            for (int w = 0; w < 500 && m->ram[0xEF] != 0; w++) frames(1);
+            size_t n = std::min<size_t>(10, s.size() - i);
+            for (size_t k = 0; k < n; k++) m->ram[0x0527 + k] = u8(s[i + k]);
+            m->ram[0xEF] = u8(n);
+            i += n;
+            frames(2);
+        }
+        for (int w = 0; w < 500 && m->ram[0xEF] != 0; w++) frames(1);
+        frames(30);
+    }
+    std::string text(int row) const {
+        std::string s;
+        for (int col = 0; col < 40; col++) {
+            u8 c = m->ram[0x0C00 + 40 * row + col] & 0x7F;
+            s += c < 32 ? char(c + 64) : c < 64 ? char(c) : c < 96 ? char(c + 32) : '#';
+        }
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+};
+
+TEST(FunctionRom, SitsInLowBankOneWithoutModuleSignature) {
+    Machine b;
+    EXPECT_EQ(memcmp(b.m->romlo[1], k4_builtin_ext, ROMBANK), 0);
+    EXPECT_NE(memcmp(b.m->romlo[1] + 7, "CBM", 3), 0);
+    EXPECT_EQ(b.m->romlo[1][0], 0x4C) << "jump table at $8000";
+    EXPECT_EQ(b.m->ram[0x05EC + 1], 0) << "not registered as a module";
+    EXPECT_EQ(b.m->ram[0xFB], 0);
+}
+
+TEST(FunctionRom, BasicReachesItAndComesBack) {
+    Machine b;
+    // RGR runs in bank 1 and hands its number back through BASIC's FAC;
+    // an error raised there ends in BASIC's error handler, after which
+    // BASIC goes on in its own bank.
+    b.type("\x93" "GRAPHIC 3:?RGR(0)*2\r");
+    EXPECT_EQ(b.text(1), " 6");
+    b.type("GRAPHIC 0:?RDOT(7)\r");
+    EXPECT_EQ(b.text(5), "?ILLEGAL QUANTITY  ERROR");
+    b.type("?RGR(0)+1\r");
+    EXPECT_EQ(b.text(8), " 1");
+    EXPECT_EQ(b.m->ram[0xFB], 0);
+    EXPECT_EQ(b.m->curlorom, b.m->romlo[0]);
+}
+
+}  // namespace
