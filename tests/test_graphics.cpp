@@ -315,3 +315,30 @@ TEST(Graphics, DrawingNeedsTheAreaAndCheckedArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+// CHAR in a graphic mode copies the glyphs of the character ROM into the
+// bitmap cell of the text position; a control code shows as its reversed
+// quote-mode symbol (CLR: the reversed heart). An error shows the text.
+TEST(Graphics, CharDrawsGlyphsAndAnErrorShowsTheText) {
+    Gfx g;
+    g.run({"10 GRAPHIC 1,1:CHAR 1,2,3,\"A\"+CHR$(147):CHAR 1,39,24,\"B\",1:POKE 1008,1"});
+    const u8 *rom = g.m->romhi[0] + 0x1000;  // $D000, upper case and graphics
+    for (int i = 0; i < 8; i++) {
+        EXPECT_EQ(g.m->ram[0x2000 + 3 * 320 + 2 * 8 + i], rom[1 * 8 + i]) << i;              // A
+        EXPECT_EQ(g.m->ram[0x2000 + 3 * 320 + 3 * 8 + i], u8(~rom[0x53 * 8 + i])) << i;      // heart
+        EXPECT_EQ(g.m->ram[0x2000 + 24 * 320 + 39 * 8 + i], u8(~rom[2 * 8 + i])) << i;       // B reversed
+    }
+    EXPECT_EQ(g.m->ram[0x1800 + 3 * 40 + 2], 0x70);  // the cell's colours: ink black on white
+    EXPECT_EQ(g.m->ram[0x1C00 + 3 * 40 + 2], 0x01);
+    EXPECT_EQ(g.m->ram[0x83], 0x20);
+    g.type("DRAW 9\r");
+    g.frames(10);
+    EXPECT_EQ(g.m->ram[0x83], 0x00);
+    EXPECT_EQ(g.m->ram[0xFF06] & 0x20, 0);
+    EXPECT_EQ(g.m->ram[0xFF14], 0x08);
+    EXPECT_EQ(g.m->ram[0x75], 0xFF);  // the area stays, GRAPHIC 1 shows it again
+}
+
+}  // namespace

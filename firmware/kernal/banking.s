@@ -19,8 +19,10 @@
 ;   $E410 BASIC statement token K4TOK into the function ROM ($8000)
 ;   $E413 RGR, $E416 RDOT: BASIC functions into the function ROM ($8003)
 ;   $E419 far_b0, $E41C far_b1
+;   $E41F text mode (BASIC's error report shows it; the bitmap stays)
 
         .include "kernal.inc"
+        .import ted_text
 
         .segment "E4BANK"
         jmp     ext_stmt
@@ -28,6 +30,12 @@
         jmp     ext_rdot
         jmp     far_b0
         jmp     far_b1
+        jmp     text_mode
+
+text_mode:
+        lda     #0
+        sta     $83             ; GRAPHM
+        jmp     ted_text
 
 ext_stmt:
         jsr     far_b1
