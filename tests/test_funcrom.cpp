@@ -72,4 +72,31 @@ TEST(FunctionRom, BasicReachesItAndComesBack) {
     EXPECT_EQ(b.m->curlorom, b.m->romlo[0]);
 }
 
+// MID$ on the left of "=" replaces characters in place: never past the
+// string's end, never more than the length given; a literal assigned from
+// the program text is copied first, so the program stays as typed.
+TEST(FunctionRom, MidStatementReplacesInPlace) {
+    struct Case {
+        const char *stmt, *shown;
+    } cases[] = {
+        {"MID$(A$,7)=\"THERE!!\"", "HELLO THERE"},
+        {"MID$(A$,2,2)=\"XYZ\"", "HXYLO WORLD"},
+        {"MID$(A$,11,5)=\"!?\"", "HELLO WORL!"},
+        {"MID$(A$,1)=\"\"", "HELLO WORLD"},
+        {"MID$(A$,12)=\"X\"", "?ILLEGAL QUANTITY  ERROR IN 10"},
+        {"MID$(A$,0)=\"X\"", "?ILLEGAL QUANTITY  ERROR IN 10"},
+        {"MID$(N,1)=\"X\"", "?TYPE MISMATCH  ERROR IN 10"},
+        {"MID$(B$(2),3)=\"Z\"+\"Z\":A$=B$(2)", "ABZZE"},
+    };
+    for (const Case &c : cases) {
+        Machine b;
+        b.type(std::string("10 A$=\"HELLO WORLD\":DIM B$(3):B$(2)=\"ABCDE\":") + c.stmt + "\r");
+        b.type("20 PRINT A$\r\x93RUN\r");
+        b.frames(30);
+        EXPECT_EQ(b.text(1), c.shown) << c.stmt;
+        b.type("\x93LIST 10\r");
+        EXPECT_EQ(b.text(2).substr(0, 20), "10 A$=\"HELLO WORLD\":") << c.stmt;
+    }
+}
+
 }  // namespace

@@ -140,9 +140,11 @@ stmttab:
         .word st_printn-1, st_print-1, st_cont-1, st_list-1     ; $98
         .word st_clr-1, st_cmd-1, st_sys-1, st_open-1           ; $9C
         .word st_close-1, st_get-1, st_new-1                    ; $A0
-        .repeat $CB-$A3
-        .word snerr_x-1                                         ; $A3-$CA
+        .repeat $CA-$A3
+        .word snerr_x-1                                         ; $A3-$C9
         .endrepeat
+        .word EXTSTMT-1                                         ; $CA MID$ =
+
         .word st_go-1                                           ; $CB
         .repeat $D5-$CC
         .word snerr_x-1                                         ; $CC-$D4

@@ -4,7 +4,7 @@
         .export ext_statement, ext_function
         .import st_graphic, st_scnclr, st_scale, set_mode, fcerr, nogrerr
         .import st_draw, st_box, st_circle, st_paint, st_locate, st_gchar
-        .import st_sshape, st_gshape, rdot_src
+        .import st_sshape, st_gshape, rdot_src, st_midstr
 
         .segment "CODE"
 
@@ -12,7 +12,10 @@
 ; in A (CHRGET's flags are gone: callers test with CHRGOT again).
 ext_statement:
         lda K4TOK
-        sec
+        cmp #TK_MID
+        bne :+
+        jmp st_midstr
+:       sec
         sbc #$DE
         cmp #stmt_count
         bcs @sn
