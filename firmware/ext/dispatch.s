@@ -5,6 +5,8 @@
         .import st_graphic, st_scnclr, st_scale, set_mode, fcerr, nogrerr
         .import st_draw, st_box, st_circle, st_paint, st_locate, st_gchar
         .import st_sshape, st_gshape, rdot_src, st_midstr
+        .import st_header, st_scratch, st_collect, st_copy, st_rename
+        .import st_backup, f_ds, f_dss
 
         .segment "CODE"
 
@@ -33,6 +35,10 @@ stmt_tab:
         .word st_graphic-1, st_paint-1, st_char-1, st_box-1          ; $DE
         .word st_circle-1, st_gshape-1, st_sshape-1, st_draw-1       ; $E2
         .word st_locate-1, st_nograph-1, st_scnclr-1, st_scale-1     ; $E6
+        .word st_nograph-1, st_nograph-1, st_nograph-1, st_nograph-1 ; $EA
+        .word st_nograph-1, st_nograph-1, st_nograph-1, st_header-1  ; $EE
+        .word st_scratch-1, st_collect-1, st_copy-1, st_rename-1     ; $F2
+        .word st_backup-1                                            ; $F6
 stmt_count = (* - stmt_tab) / 2
 
 st_nograph:
@@ -50,7 +56,12 @@ st_char:
 
 ; RGR(x): the mode 0-4; RDOT(n): the pixel cursor and the dot under it.
 ext_function:
-        txa
+        cpx #2
+        bcc :+
+        bne @dss
+        jmp f_ds
+@dss:   jmp f_dss
+:       txa
         pha
         BCALL b_parchk
         BCALL b_chknum
