@@ -99,4 +99,41 @@ TEST(FunctionRom, MidStatementReplacesInPlace) {
     }
 }
 
+// PRINT USING on a table of formats: the documented examples first.
+TEST(FunctionRom, PrintUsingFormats) {
+    struct Case {
+        const char *args, *shown;
+    } cases[] = {
+        {"\"$##.##\";2.99", "$ 2.99"},
+        {"\"#$##.##\";2999.99", "*******"},
+        {"\"####\";\"HELLO\"", "HELL"},
+        {"\"#$##,###.##\";1299.99", "  $1,299.99"},
+        {"\"#$##,###.##\";1000000.99", "***********"},
+        {"\"####\";567.89", " 568"},
+        {"\"=########\";\"HELLO\"", "  HELLO  "},
+        {"\">#####\";\"HI\"", "    HI"},
+        {"\"###.##\";-7", " -7.00"},
+        {"\"###.##\";.5", "  0.50"},
+        {"\"+###.#\";-3.14159", "-  3.1"},
+        {"\"+###.#\";3.14159", "+  3.1"},
+        {"\"##.##-\";-1.5", " 1.50-"},
+        {"\"##.##-\";1.5", " 1.50 "},
+        {"\"##\";-10", "**"},
+        {"\"#.##\x5e\x5e\x5e\x5e\";12345", "1.23E+04"},
+        {"\"A=### B=###\";1,2", "A=  1 B=  2"},
+        {"\"(##)\";1,22", "( 1)(22)"},
+        {"\"##.#\";9.96", "10.0"},
+    };
+    for (const Case &c : cases) {
+        Machine b;
+        b.type(std::string("\x93PRINT \"[\";:PRINT USING ") + c.args + ";:PRINT \"]\"\r");
+        EXPECT_EQ(b.text(2), std::string("[") + c.shown + "]") << c.args;
+    }
+    Machine b;  // PUDEF: fill, comma, point and currency characters
+    b.type("\x93PUDEF \"*.,L\":PRINT USING \"#$##,###.##\";1299.99\r");
+    EXPECT_EQ(b.text(2), "**L1.299,99");
+    b.type("\x93PUDEF \"\"\r");
+    EXPECT_EQ(b.text(1), "?ILLEGAL QUANTITY  ERROR");
+}
+
 }  // namespace

@@ -389,14 +389,14 @@ st_pudef:
         jsr frmstr
         jsr frefac
         tax
-        beq @r
+        beq @fc
         cpx #5
-        bcc :+
-        ldx #4
-:       ldy #0
+        bcs @fc
+        ldy #0
 @l:     jsr INDIN1
         sta $04E7,y
         iny
         dex
         bne @l
-@r:     rts
+        rts
+@fc:    jmp fcerr

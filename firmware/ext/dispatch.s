@@ -17,6 +17,9 @@ ext_statement:
         cmp #TK_MID
         bne :+
         jmp st_midstr
+:       cmp #TK_USING
+        bne :+
+        jmp k_st_using
 :       sec
         sbc #$DE
         cmp #stmt_count
