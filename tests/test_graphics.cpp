@@ -342,3 +342,38 @@ TEST(Graphics, CharDrawsGlyphsAndAnErrorShowsTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A turned box, outline and filled: every point well inside the ideal
+// rectangle turned clockwise about its centre is drawn (no holes), none
+// well outside it.
+TEST(Graphics, TurnedBoxIsFilledWithoutHoles) {
+    Gfx g;
+    g.run({"10 GRAPHIC 1,1:BOX 1,100,30,200,90,30,1:BOX 1,230,40,300,80,135", "20 POKE 1008,1"});
+    Points got = g.inked(kBlack);
+    auto inside = [](double x, double y, double cx, double cy, double hw, double hh, double deg, double margin) {
+        double r = deg * M_PI / 180, dx = x - cx, dy = y - cy;
+        // turned back by the angle: x' = x cos + y sin, y' = -x sin + y cos
+        double u = dx * std::cos(r) + dy * std::sin(r), v = -dx * std::sin(r) + dy * std::cos(r);
+        return std::fabs(u) <= hw + margin && std::fabs(v) <= hh + margin;
+    };
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 225; x++) {
+            bool in = inside(x, y, 150, 60, 50, 30, 30, -1.5), out = !inside(x, y, 150, 60, 50, 30, 30, 1.5);
+            if (in) {
+                EXPECT_TRUE(got.count({x, y})) << x << "," << y;
+            }
+            if (out) {
+                EXPECT_FALSE(got.count({x, y})) << x << "," << y;
+            }
+        }
+    // the outline only: its middle is empty, its corners are drawn
+    EXPECT_FALSE(got.count({265, 60}));
+    size_t outline = 0;
+    for (auto p : got) outline += p.first >= 225;
+    EXPECT_GT(outline, 150u);  // sides of 70 and 40 at 45 degrees: about 2 x (49 + 28) points
+    EXPECT_LT(outline, 165u);
+}
+
+}  // namespace

@@ -491,7 +491,22 @@ st_box: jsr getcs
         lda Y1+1
         adc PROD+1
         sta Y1+1
-        lda SHI
+        ldx SHI                 ; corners 1 and 3 kept for the fill
+        dex
+        beq :+
+        dex
+        dex
+        bne :++
+        ldx #C3X-C1X
+:       lda X1
+        sta C1X,x
+        lda X1+1
+        sta C1X+1,x
+        lda Y1
+        sta C1Y,x
+        lda Y1+1
+        sta C1Y+1,x
+:       lda SHI
         beq :+
         jsr line
 :       jsr x1y1_x0y0
@@ -518,9 +533,200 @@ st_box: jsr getcs
         lda VYP+1
         sta Y1+1
         jsr line
-        jmp @end
+        lda FLAGB
+        beq :+
+        jsr rotfill
+:       jmp @end
 cx:     .byte 0, 4, 4, 0        ; corner order: x from PA1 or PA2,
 cy:     .byte 2, 2, 6, 6        ; y from PA1 or PA2 (offsets from PA1X)
+
+; A turned box filled: the side from corner 0 to corner 1, moved along
+; the side from corner 0 to corner 3 one point at a time (x or y, never
+; both, so no point between two copies is missed). Boxes more than 8191
+; points across are left as outlines.
+C1X     = $02BD
+C1Y     = $02BF
+C3X     = $02C1
+C3Y     = $02C3
+PSX     = $02C5                 ; steps along the second side: $01 / $FF
+PSY     = $02C6
+PEE     = $02F0                 ; 2: 2 (ix ady - iy adx)
+ADX     = $02CC                 ; 2 (with ADY after it)
+ADY     = $02CE                 ; 2
+RX      = $02EC                 ; 2: steps left (with RY after it)
+RY      = $02EE                 ; 2
+PPX     = $02E7                 ; 2: the copy's start
+PPY     = $02E9                 ; 2
+
+rotfill:
+        ldx #2                  ; v = corner 1 - corner 0, into VXP/VYP;
+:       sec                     ; d = corner 3 - corner 0, into ADX/ADY
+        lda C3X,x
+        sbc VXP,x
+        sta ADX,x
+        lda C3X+1,x
+        sbc VXP+1,x
+        sta ADX+1,x
+        lda VXP,x
+        sta PPX,x
+        lda VXP+1,x
+        sta PPX+1,x
+        sec
+        lda C1X,x
+        sbc VXP,x
+        sta VXP,x
+        lda C1X+1,x
+        sbc VXP+1,x
+        sta VXP+1,x
+        dex
+        dex
+        bpl :-
+        ldx #1
+:       txa                     ; |d| and its signs
+        asl a
+        tay
+        lda #$01
+        sta PSX,x
+        lda ADX+1,y
+        bpl :+
+        lda #$FF
+        sta PSX,x
+        lda #0
+        sec
+        sbc ADX,y
+        sta ADX,y
+        lda #0
+        sbc ADX+1,y
+        sta ADX+1,y
+:       lda ADX+1,y
+        cmp #$20
+        bcc :+
+        rts                     ; too large to fill
+:       dex
+        bpl :---
+        lda ADX
+        sta RX
+        lda ADX+1
+        sta RX+1
+        lda ADY
+        sta RY
+        lda ADY+1
+        sta RY+1
+        lda #0
+        sta PEE
+        sta PEE+1
+@copy:  lda PPX
+        sta X0
+        clc
+        adc VXP
+        sta X1
+        lda PPX+1
+        sta X0+1
+        adc VXP+1
+        sta X1+1
+        lda PPY
+        sta Y0
+        clc
+        adc VYP
+        sta Y1
+        lda PPY+1
+        sta Y0+1
+        adc VYP+1
+        sta Y1+1
+        jsr line
+        lda RX
+        ora RX+1
+        bne :+
+        lda RY
+        ora RY+1
+        beq @done
+        bne @ystep
+:       lda RY
+        ora RY+1
+        beq @xstep
+        clc                     ; E + ady - adx < 0: a step in x
+        lda PEE
+        adc ADY
+        tax
+        lda PEE+1
+        adc ADY+1
+        tay
+        txa
+        sec
+        sbc ADX
+        tya
+        sbc ADX+1
+        bpl @ystep
+@xstep: ldx #0
+        jsr pstep
+        lda ADY                 ; E += 2 ady
+        asl a
+        tax
+        lda ADY+1
+        rol a
+        tay
+        txa
+        clc
+        adc PEE
+        sta PEE
+        tya
+        adc PEE+1
+        sta PEE+1
+        jmp @copy
+@ystep: ldx #1
+        jsr pstep
+        lda ADX                 ; E -= 2 adx
+        asl a
+        tax
+        lda ADX+1
+        rol a
+        tay
+        stx PT1
+        sec
+        lda PEE
+        sbc PT1
+        sta PEE
+        sty PT1
+        lda PEE+1
+        sbc PT1
+        sta PEE+1
+        jmp @copy
+@done:  rts
+
+; one step along the second side in x (X = 0) or y (X = 1)
+pstep:  txa
+        asl a
+        tay
+        lda PSX,x
+        bmi @m
+        lda PPX,y
+        clc
+        adc #1
+        sta PPX,y
+        bcc @c
+        lda PPX+1,y
+        adc #0
+        sta PPX+1,y
+        jmp @c
+@m:     lda PPX,y
+        sec
+        sbc #1
+        sta PPX,y
+        bcs @c
+        lda PPX+1,y
+        sbc #0
+        sta PPX+1,y
+@c:     lda RX,y                ; one step fewer left (RX / RY are apart:
+        bne :+                  ; Y picks the pair)
+        lda RX+1,y
+        sec
+        sbc #1
+        sta RX+1,y
+:       lda RX,y
+        sec
+        sbc #1
+        sta RX,y
+        rts
 
 ; the centre of the box into M1 (x) and PROD (y)
 centre: clc
