@@ -136,9 +136,9 @@ void loc_load_failed() {
     IEC_OutputBufferPointer = 0;
 }
 
-// Reads the whole file at path into the output buffer; 0 when it is not a
-// regular file, unreadable or too large.
-int loc_read_file(const char *path) {
+// Reads the whole file at path into buf (IEC_OUTPUT_SIZE bytes), its length
+// into *len; 0 when it is not a regular file, unreadable or too large.
+int loc_read_into(const char *path, u8 *buf, i32 *len) {
     // O_NONBLOCK: a FIFO named like a program must not stall the machine.
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return 0;
@@ -150,7 +150,7 @@ int loc_read_file(const char *path) {
     // Read to the end rather than trusting the size: the file may grow.
     long long total = 0;
     for (;;) {
-        ssize_t n = read(fd, IEC_OutputBuffer + total, size_t(IEC_OUTPUT_SIZE - total));
+        ssize_t n = read(fd, buf + total, size_t(IEC_OUTPUT_SIZE - total));
         if (n < 0) {
             close(fd);
             return 0;
@@ -161,9 +161,11 @@ int loc_read_file(const char *path) {
     }
     close(fd);
     if (total > MAX_FILE) return 0;
-    IEC_OutputBufferLength = i32(total);
+    *len = i32(total);
     return 1;
 }
+
+int loc_read_file(const char *path) { return loc_read_into(path, IEC_OutputBuffer, &IEC_OutputBufferLength); }
 
 void loc_load(const char *name) {
     char file[IEC_INPUT_SIZE + 8];
@@ -429,22 +431,22 @@ void loc_copy(char *arg) {
     if (!loc_plain_name(dst)) return loc_set_status(30, "SYNTAX ERROR");
     char to[AD_PATH_MAX], file[32];
     if (loc_find_prg(dst, to, sizeof to)) return loc_set_status(63, "FILE EXISTS");
-    // The sources, one after another, through the output buffer (a copy
-    // is a command: no file is being read meanwhile).
+    // The sources one after another, in a buffer of their own: a file
+    // being read meanwhile keeps its bytes in the output buffer.
     static u8 data[IEC_OUTPUT_SIZE];
+    static u8 one[IEC_OUTPUT_SIZE];
     long long total = 0;
     for (char *src = strtok(srcs, ","); src; src = strtok(nullptr, ",")) {
         src = const_cast<char *>(loc_skip_drive(src));
         char from[AD_PATH_MAX];
         if (!loc_plain_name(src)) return loc_set_status(30, "SYNTAX ERROR");
-        if (!loc_find_prg(src, from, sizeof from) || !loc_read_file(from))
+        i32 n = 0;
+        if (!loc_find_prg(src, from, sizeof from) || !loc_read_into(from, one, &n))
             return loc_set_status(62, "FILE NOT FOUND");
-        if (total + IEC_OutputBufferLength > MAX_FILE) return loc_set_status(52, "FILE TOO LARGE");
-        memcpy(data + total, IEC_OutputBuffer, size_t(IEC_OutputBufferLength));
-        total += IEC_OutputBufferLength;
+        if (total + n > MAX_FILE) return loc_set_status(52, "FILE TOO LARGE");
+        memcpy(data + total, one, size_t(n));
+        total += n;
     }
-    IEC_OutputBufferLength = 0;
-    IEC_OutputBufferPointer = 0;
     snprintf(file, sizeof file, "%s.PRG", dst);
     char temp[64], tpath[AD_PATH_MAX];
     snprintf(temp, sizeof temp, ".kesto4-copy-in-progress-%d-%u", int(getpid()), loc_temp_serial++);

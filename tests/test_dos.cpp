@@ -87,9 +87,9 @@ struct Disk {
         for (int r = 0; r < 25; r++) s += text(r) + "\n";
         return s;
     }
-    // a one-line program: the statement, then DS$ printed
+    // line 10: the statement, then DS$ printed; RUN
     std::string run(const std::string &stmt) {
-        type("NEW\r10 " + stmt + ":PRINT \"[\"DS$\"]\"\r\x93RUN\r");
+        type("10 " + stmt + ":PRINT \"[\"DS$\"]\"\r\x93RUN\r");
         std::string s = screen();
         size_t a = s.find('['), b = s.find(']');
         return a == std::string::npos || b == std::string::npos ? s : s.substr(a + 1, b - a - 1);
@@ -116,6 +116,15 @@ TEST(Dos, StatementsChangeExactlyTheExpectedFiles) {
     d.type("NEW\r10 HEADER \"NEW DISK\",I01,D0\r\x93RUN\r");
     EXPECT_NE(d.screen().find("?BAD DISK  ERROR IN 10"), std::string::npos) << d.screen();
     EXPECT_EQ(d.files(), (Files{"2ND.PRG", "THREE.PRG", "COPY3.PRG", "NOTES.TXT"}));
+}
+
+// A command between the bytes of a file being read leaves that file alone.
+TEST(Dos, CopyWhileAFileIsReadKeepsItsBytes) {
+    Disk d;
+    d.type("5 OPEN 2,8,2,\"ONE\":GET#2,A$:COPY \"TWO\" TO \"X\":GET#2,B$:CLOSE 2\r");
+    EXPECT_EQ(d.run("PRINT \"<\"A$B$\">\""), "00, OK,00,00");
+    EXPECT_NE(d.screen().find("<ON>"), std::string::npos) << d.screen();
+    EXPECT_EQ(Disk::get(d.drive + "/X.PRG"), "TWO.PRG");
 }
 
 TEST(Dos, NamesCannotLeaveTheDriveDirectory) {

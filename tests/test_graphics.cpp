@@ -267,7 +267,10 @@ TEST(Graphics, ShapesSaveAndComeBackInEveryMode) {
 TEST(Graphics, MulticolourUsesFourSourcesTwoPixelsWide) {
     Gfx g;
     g.run({"10 COLOR 0,2,7:COLOR 1,3,4:COLOR 2,6,5:COLOR 3,7,3:GRAPHIC 3,1", "20 DRAW 1,0,0 TO 9,0:DRAW 2,0,1 TO 9,1",
-           "30 DRAW 3,0,2 TO 9,2:DRAW 0,4,0 TO 4,2:POKE 1008,1"});
+           "30 DRAW 3,0,2 TO 9,2:DRAW 0,4,0 TO 4,2", "40 LOCATE 1,1:POKE 1010,RDOT(2):LOCATE 4,1:POKE 1011,RDOT(2)",
+           "50 POKE 1008,1"});
+    EXPECT_EQ(g.m->ram[0x03F2], 2);  // RDOT(2): the source of the point under the cursor
+    EXPECT_EQ(g.m->ram[0x03F3], 0);
     const u8 red4 = 0x42, green5 = 0x55, blue3 = 0x36;
     for (int x = 0; x < 20; x++) {
         bool hole = x == 8 || x == 9;
