@@ -23,7 +23,7 @@
 ;   $E422 DS, $E425 DS$: the drive's status, read in the function ROM
 
         .include "kernal.inc"
-        .import ted_text
+        .import ted_mode
 
         .segment "E4BANK"
         jmp     ext_stmt
@@ -38,7 +38,7 @@
 text_mode:
         lda     #0
         sta     $83             ; GRAPHM
-        jmp     ted_text
+        jmp     ted_mode
 
 ext_stmt:
         jsr     far_b1

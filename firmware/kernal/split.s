@@ -23,13 +23,13 @@ SPLIT7  = $07FB                 ; $FF07 of the text rows
         .segment "CODE"
 
 raster_irq:
+        bit     GRAPHM
+        bvc     @clock          ; no split: every stop is the clock's
         lda     TEDRAS
         cmp     #$CC
         beq     @main
         lda     #$CC            ; the split stop: text for the last rows
         sta     TEDRAS
-        bit     GRAPHM
-        bvc     @done
         lda     #$08
         sta     TED+$14
         lda     TED+$07         ; the text values, ready in registers
@@ -48,19 +48,22 @@ raster_irq:
         sty     TED+$12
         ldx     SPLIT7
         stx     TED+$07
-@done:  jmp     irq_timers
-@main:  bit     GRAPHM
-        bvc     @clock
-        jsr     ted_bitmap
+        jmp     irq_timers
+@main:  jsr     ted_bitmap
         lda     #$A1
         sta     TEDRAS
 @clock: lda     #$80
         jsr     call_itime
         jmp     irq_timers
 
-; the settings of GRAPHM: bitmap when bit 5 is set, else text
+; the settings of GRAPHM: bitmap when bit 5 is set, else text; without
+; the split the interrupt stops at $CC alone
 ted_mode:
-        lda     GRAPHM
+        bit     GRAPHM
+        bvs     :+
+        lda     #$CC
+        sta     TEDRAS
+:       lda     GRAPHM
         and     #$20
         bne     ted_bitmap
 ted_text:
