@@ -304,6 +304,25 @@ TEST(Graphics, ProgramMovesWithItsStateAndBack) {
     EXPECT_EQ(g.m->ram[0x75], 0xFF);
 }
 
+// SCALE 1: 0-1023 on both axes, in either mode; 1023 is the last point.
+TEST(Graphics, ScaleMapsTheLogicalGridOntoTheScreen) {
+    for (int mode : {1, 3}) {
+        Gfx g;
+        std::string m = std::to_string(mode);
+        g.run({"10 GRAPHIC " + m + ",1:SCALE 1:DRAW 1,0,0 TO 1023,1023:LOCATE 512,512",
+               "20 POKE 1010,RDOT(0):POKE 1011,RDOT(1):SCALE 0:POKE 1008,1"});
+        int w = mode == 1 ? 320 : 160;
+        EXPECT_EQ(g.m->ram[0x03F2], w / 2) << mode;
+        EXPECT_EQ(g.m->ram[0x03F3], 100) << mode;
+        int px = mode == 1 ? 1 : 2;  // a multicolour point is two pixels wide
+        EXPECT_EQ(g.pixel(0, 0), kBlack) << mode;
+        EXPECT_EQ(g.pixel((w - 1) * px, 199), kBlack) << mode;
+        EXPECT_EQ(g.pixel(w / 2 * px, 100), kBlack) << mode;
+        // one point per step of the longer axis: x in hires, y in multicolour
+        EXPECT_EQ(g.inked(kBlack).size(), size_t(mode == 1 ? 320 : 200 * px)) << mode;
+    }
+}
+
 TEST(Graphics, DrawingNeedsTheAreaAndCheckedArguments) {
     Gfx g;
     g.type("\x93" "DRAW 1,10,10\r");

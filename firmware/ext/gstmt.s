@@ -164,8 +164,33 @@ scl:    pha
         lda #0
         sta M2
         pla
-        ldx #0
-        jmp mulfrac
+        sta M1+1                ; |A/Y| x M2 / 65536, cut towards 0, so
+        sty M1                  ; that 1023 is the last point, not past it
+        sta MSGN
+        ora #0
+        bpl :+
+        lda #0
+        sec
+        sbc M1
+        sta M1
+        lda #0
+        sbc M1+1
+        sta M1+1
+:       jsr umul
+        ldy PROD+2
+        lda PROD+3
+        bit MSGN
+        bpl @r
+        sta PT2
+        tya
+        eor #$FF
+        clc
+        adc #1
+        tay
+        lda PT2
+        eor #$FF
+        adc #0
+@r:     rts
 @off:   pla
         rts
 
