@@ -21,6 +21,7 @@
         jmp     mon_call
         jmp     mon_break
         jmp     mon_reset
+        .byte   "MON"           ; what the KERNAL looks for at $A009
 
         .segment "MONCODE"
 

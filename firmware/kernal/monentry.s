@@ -4,30 +4,37 @@
 ; so that an interrupt on the way leaves through $FCBE into the right
 ; bank, and jumps to the monitor; none comes back. The monitor leaves by
 ; itself, through $FCBE into bank 0 (G and X).
+;
+; A ROM file in low bank 1 that is not ours has no "MON" at $A009: then
+; BRK and MONITOR go to the BASIC warm start as before, and the reset
+; ignores RUN/STOP.
 
         .include "kernal.inc"
 
 MON_CALL  = $A000       ; registers as the caller left them
 MON_BREAK = $A003       ; the BRK frame on the stack
 MON_RESET = $A006       ; from the reset, nothing to show but the stack
+MON_SIGN  = $A009       ; "MON"
 
         .segment "CODE3"
 
 monitor:
         php
         pha
-        lda     #1
-        sta     CURBNK
-        sta     BANKSEL+1
+        jsr     mon_there
+        bne     @none
         pla
         plp
         jmp     MON_CALL
+@none:  pla
+        plp
+        jmp     brk_entry
 
 mon_break:
-        lda     #1
-        sta     CURBNK
-        sta     BANKSEL+1
+        jsr     mon_there
+        bne     @none
         jmp     MON_BREAK
+@none:  jmp     brk_entry
 
 ; Called by the cold start before BASIC: with RUN/STOP down (line 7,
 ; bit 7 of the keyboard latch) the monitor takes over and the memory
@@ -41,11 +48,30 @@ mon_at_reset:
         ldx     #$FF
         stx     KEYLATCH
         and     #$80
-        beq     @held
-        rts
-@held:  lda     #1
+        bne     @back
+        jsr     mon_there
+        bne     @back
+        jmp     MON_RESET
+@back:  rts
+
+; Bank 1 selected: Z set when the monitor is there, else bank 0 again.
+mon_there:
+        lda     #1
         sta     CURBNK
         sta     BANKSEL+1
-        jmp     MON_RESET
+        lda     MON_SIGN
+        cmp     #'M'
+        bne     @no
+        lda     MON_SIGN+1
+        cmp     #'O'
+        bne     @no
+        lda     MON_SIGN+2
+        cmp     #'N'
+        beq     @yes
+@no:    lda     #0
+        sta     CURBNK
+        sta     BANKSEL
+        lda     #1
+@yes:   rts
 
-        .global monitor, mon_break, mon_at_reset
+        .global monitor, mon_break, mon_at_reset, brk_entry
