@@ -377,12 +377,14 @@ TEST(Monitor, GoRunsCodeAndBreakComesBack) {
     // LDA #$42 / LDX #$17 / LDY $3100 / BRK / NOP / INX / BRK
     b->poke(0x3000, {0xA9, 0x42, 0xA2, 0x17, 0xAC, 0x00, 0x31, 0x00, 0xEA, 0xE8, 0x00});
     b->m->ram[0x3100] = 0x5A;
+    u8 sp = b->m->ram[0x0558];
     b->cmd("G 3000", 20);
     EXPECT_EQ(b->text(1), "BREAK");
     EXPECT_EQ(b->text(2), "    PC SR AC XR YR SP");
     std::string regs = b->text(3);
     EXPECT_EQ(regs.substr(0, 6), "; 3009") << regs;  // as the BRK pushed it
     EXPECT_EQ(regs.substr(10, 8), "42 17 5A") << regs;
+    EXPECT_EQ(regs.substr(19), hex(sp, 2)) << "the program's stack pointer";
     EXPECT_EQ(b->m->ram[0xFB], 1);
     // G without an address goes on from the PC shown
     b->cmd("G", 20);
@@ -394,6 +396,13 @@ TEST(Monitor, GoRunsCodeAndBreakComesBack) {
     b->cmd("; 3200 00 C3 3C");
     b->cmd("G", 20);
     EXPECT_EQ(b->peek(0x3210, 2), std::vector<u8>({0xC3, 0x3C}));
+    // BRK with RAM banked in: the RAM IRQ path's own frame is passed over
+    b->poke(0x3300, {0x8D, 0x3F, 0xFF, 0xA9, 0x33, 0x00});  // STA $FF3F / LDA #$33 / BRK
+    b->cmd("G 3300", 20);
+    EXPECT_EQ(b->text(1), "BREAK");
+    EXPECT_EQ(b->text(3).substr(0, 6), "; 3307") << b->text(3);
+    EXPECT_EQ(b->text(3).substr(10, 2), "33") << b->text(3);
+    EXPECT_EQ(b->text(3).substr(19), hex(sp, 2)) << b->text(3);
 }
 
 TEST(Monitor, BreakInABasicProgramEntersTheMonitor) {
