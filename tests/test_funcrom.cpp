@@ -72,4 +72,68 @@ TEST(FunctionRom, BasicReachesItAndComesBack) {
     EXPECT_EQ(b.m->curlorom, b.m->romlo[0]);
 }
 
+// MID$ on the left of "=" replaces characters in place: never past the
+// string's end, never more than the length given; a literal assigned from
+// the program text is copied first, so the program stays as typed.
+TEST(FunctionRom, MidStatementReplacesInPlace) {
+    struct Case {
+        const char *stmt, *shown;
+    } cases[] = {
+        {"MID$(A$,7)=\"THERE!!\"", "HELLO THERE"},
+        {"MID$(A$,2,2)=\"XYZ\"", "HXYLO WORLD"},
+        {"MID$(A$,11,5)=\"!?\"", "HELLO WORL!"},
+        {"MID$(A$,1)=\"\"", "HELLO WORLD"},
+        {"MID$(A$,12)=\"X\"", "?ILLEGAL QUANTITY  ERROR IN 10"},
+        {"MID$(A$,0)=\"X\"", "?ILLEGAL QUANTITY  ERROR IN 10"},
+        {"MID$(N,1)=\"X\"", "?TYPE MISMATCH  ERROR IN 10"},
+        {"MID$(B$(2),3)=\"Z\"+\"Z\":A$=B$(2)", "ABZZE"},
+    };
+    for (const Case &c : cases) {
+        Machine b;
+        b.type(std::string("10 A$=\"HELLO WORLD\":DIM B$(3):B$(2)=\"ABCDE\":") + c.stmt + "\r");
+        b.type("20 PRINT A$\r\x93RUN\r");
+        b.frames(30);
+        EXPECT_EQ(b.text(1), c.shown) << c.stmt;
+        b.type("\x93LIST 10\r");
+        EXPECT_EQ(b.text(2).substr(0, 20), "10 A$=\"HELLO WORLD\":") << c.stmt;
+    }
+}
+
+// PRINT USING on a table of formats: the documented examples first.
+TEST(FunctionRom, PrintUsingFormats) {
+    struct Case {
+        const char *args, *shown;
+    } cases[] = {
+        {"\"$##.##\";2.99", "$ 2.99"},
+        {"\"#$##.##\";2999.99", "*******"},
+        {"\"####\";\"HELLO\"", "HELL"},
+        {"\"#$##,###.##\";1299.99", "  $1,299.99"},
+        {"\"#$##,###.##\";1000000.99", "***********"},
+        {"\"####\";567.89", " 568"},
+        {"\"=########\";\"HELLO\"", "  HELLO  "},
+        {"\">#####\";\"HI\"", "    HI"},
+        {"\"###.##\";-7", " -7.00"},
+        {"\"###.##\";.5", "  0.50"},
+        {"\"+###.#\";-3.14159", "-  3.1"},
+        {"\"+###.#\";3.14159", "+  3.1"},
+        {"\"##.##-\";-1.5", " 1.50-"},
+        {"\"##.##-\";1.5", " 1.50 "},
+        {"\"##\";-10", "**"},
+        {"\"#.##\x5e\x5e\x5e\x5e\";12345", "1.23E+04"},
+        {"\"A=### B=###\";1,2", "A=  1 B=  2"},
+        {"\"(##)\";1,22", "( 1)(22)"},
+        {"\"##.#\";9.96", "10.0"},
+    };
+    for (const Case &c : cases) {
+        Machine b;
+        b.type(std::string("\x93PRINT \"[\";:PRINT USING ") + c.args + ";:PRINT \"]\"\r");
+        EXPECT_EQ(b.text(2), std::string("[") + c.shown + "]") << c.args;
+    }
+    Machine b;  // PUDEF: fill, comma, point and currency characters
+    b.type("\x93PUDEF \"*.,L\":PRINT USING \"#$##,###.##\";1299.99\r");
+    EXPECT_EQ(b.text(2), "**L1.299,99");
+    b.type("\x93PUDEF \"\"\r");
+    EXPECT_EQ(b.text(1), "?ILLEGAL QUANTITY  ERROR");
+}
+
 }  // namespace

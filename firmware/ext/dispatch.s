@@ -2,6 +2,11 @@
 
         .include "ext.inc"
         .export ext_statement, ext_function
+        .import st_graphic, st_scnclr, st_scale, set_mode, fcerr, nogrerr
+        .import st_draw, st_box, st_circle, st_paint, st_locate, st_gchar
+        .import st_sshape, st_gshape, rdot_src, st_midstr
+        .import st_header, st_scratch, st_collect, st_copy, st_rename
+        .import st_backup, f_ds, f_dss
 
         .segment "CODE"
 
@@ -9,7 +14,13 @@
 ; in A (CHRGET's flags are gone: callers test with CHRGOT again).
 ext_statement:
         lda K4TOK
-        sec
+        cmp #TK_MID
+        bne :+
+        jmp st_midstr
+:       cmp #TK_USING
+        bne :+
+        jmp k_st_using
+:       sec
         sbc #$DE
         cmp #stmt_count
         bcs @sn
@@ -24,39 +35,36 @@ ext_statement:
         BCALL b_error
 
 stmt_tab:
-        .word st_graphic-1, st_nograph-1, st_char-1, st_nograph-1    ; $DE
-        .word st_nograph-1, st_nograph-1, st_nograph-1, st_nograph-1 ; $E2
-        .word st_nograph-1, st_nograph-1, st_scnclr-1, st_nograph-1  ; $E6
+        .word st_graphic-1, st_paint-1, st_char-1, st_box-1          ; $DE
+        .word st_circle-1, st_gshape-1, st_sshape-1, st_draw-1       ; $E2
+        .word st_locate-1, st_nograph-1, st_scnclr-1, st_scale-1     ; $E6
+        .word st_nograph-1, st_nograph-1, st_nograph-1, st_nograph-1 ; $EA
+        .word st_nograph-1, st_nograph-1, st_nograph-1, st_header-1  ; $EE
+        .word st_scratch-1, st_collect-1, st_copy-1, st_rename-1     ; $F2
+        .word st_backup-1                                            ; $F6
 stmt_count = (* - stmt_tab) / 2
 
 st_nograph:
-        ldx #ER_NOGR
+        ldx #ER_SN
         BCALL b_error
 
-st_graphic:
-        BCALL b_getbyt
-        cpx #5
-        bcs fcerr
-        lda mode_bytes,x
-        sta GRAPHM
-        rts
-fcerr:  ldx #ER_FC
-        BCALL b_error
-
+; CHAR in text mode is BASIC's, printing the text
 st_char:
-        BCALL b_st_char
+        lda GRAPHM
+        and #$20
+        beq :+
+        jmp st_gchar
+:       BCALL b_st_char
         rts
-
-st_scnclr:
-        BCALL b_st_scnclr
-        rts
-
-mode_bytes:
-        .byte $00, $20, $60, $A0, $E0
 
 ; RGR(x): the mode 0-4; RDOT(n): the pixel cursor and the dot under it.
 ext_function:
-        txa
+        cpx #2
+        bcc :+
+        bne @dss
+        jmp f_ds
+@dss:   jmp f_dss
+:       txa
         pha
         BCALL b_parchk
         BCALL b_chknum
@@ -64,7 +72,7 @@ ext_function:
         bne @rdot
         ldy #4
         lda GRAPHM
-:       cmp mode_bytes,y
+:       cmp rgr_bytes,y
         beq :+
         dey
         bne :-
@@ -72,9 +80,9 @@ ext_function:
         rts
 @rdot:  BCALL b_getbytfac
         cpx #3
-        bcs fcerr
+        bcs @fc
         lda MVDFLG
-        beq st_nograph
+        beq @ng
         cpx #2
         beq @src
         txa
@@ -83,8 +91,13 @@ ext_function:
         lda XPOS,x
         tay
         lda XPOS+1,x
-        BCALL b_givuyf
+        BCALL b_givayf
         rts
-@src:   ldy #0
+@src:   jsr rdot_src
+        tay
         BCALL b_ubyte_fac
         rts
+@fc:    jmp fcerr
+@ng:    jmp nogrerr
+rgr_bytes:
+        .byte $00, $20, $60, $A0, $E0

@@ -19,8 +19,11 @@
 ;   $E410 BASIC statement token K4TOK into the function ROM ($8000)
 ;   $E413 RGR, $E416 RDOT: BASIC functions into the function ROM ($8003)
 ;   $E419 far_b0, $E41C far_b1
+;   $E41F text mode (BASIC's error report shows it; the bitmap stays)
+;   $E422 DS, $E425 DS$: the drive's status, read in the function ROM
 
         .include "kernal.inc"
+        .import ted_text
 
         .segment "E4BANK"
         jmp     ext_stmt
@@ -28,6 +31,14 @@
         jmp     ext_rdot
         jmp     far_b0
         jmp     far_b1
+        jmp     text_mode
+        jmp     ext_ds
+        jmp     ext_dss
+
+text_mode:
+        lda     #0
+        sta     $83             ; GRAPHM
+        jmp     ted_text
 
 ext_stmt:
         jsr     far_b1
@@ -39,6 +50,11 @@ ext_rgr:
         .byte   $2C             ; skips the next two bytes
 ext_rdot:
         ldx     #1
+        .byte   $2C
+ext_ds: ldx     #2
+        .byte   $2C
+ext_dss:
+        ldx     #3
         jsr     far_b1
         .word   $8003
         rts
