@@ -309,13 +309,16 @@ over_line:
 ; --- reading memory ----------------------------------------------------------
 
 ; A = the byte at (FETPTR),Y as the monitor shows memory. X, Y kept.
-peek:   stx     SAVX
-        tya
+; Below $8000 no ROM is ever in view, so a plain read is RAM.
+peek:   tya
         clc
         adc     FETPTR
         lda     FETPTR+1
         adc     #0
-        bpl     @ram
+        bmi     @high
+        lda     (FETPTR),y
+        rts
+@high:  stx     SAVX
         bit     MEMBNK
         bmi     @ram
         lda     #1              ; back to bank 1 afterwards
