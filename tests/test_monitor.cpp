@@ -72,8 +72,8 @@ struct Mon {
         }
         return s.substr(0, s.find_last_not_of(' ') + 1);
     }
-    int row_of(const std::string &t) const {
-        for (int r = 0; r < 25; r++)
+    int row_of(const std::string &t, int from = 0) const {
+        for (int r = from; r < 25; r++)
             if (text(r) == t) return r;
         return -1;
     }
@@ -415,6 +415,12 @@ TEST(Monitor, BreakInABasicProgramEntersTheMonitor) {
     EXPECT_EQ(b.text(r + 2).substr(10, 2), "99");
     b.type("X\r", 20);
     EXPECT_EQ(b.text(b.m->ram[0xCD] - 1), "READY.");
+    // a program's JSR $FF52: its registers shown
+    b.poke(0x3000, {0xA9, 0x12, 0xA2, 0x34, 0xA0, 0x56, 0x20, 0x52, 0xFF});
+    b.type("SYS 12288\r", 20);
+    r = b.row_of("    PC SR AC XR YR SP", r + 2);
+    ASSERT_GE(r, 0);
+    EXPECT_EQ(b.text(r + 1).substr(10, 8), "12 34 56");
 }
 
 TEST(Monitor, WithoutItsRomBreakAndMonitorEndInBasic) {
