@@ -136,4 +136,59 @@ TEST(FunctionRom, PrintUsingFormats) {
     EXPECT_EQ(b.text(1), "?ILLEGAL QUANTITY  ERROR");
 }
 
+// RENUMBER on a program with every kind of line reference.
+TEST(FunctionRom, RenumberUpdatesEveryReference) {
+    Machine b;
+    const char *prog[] = {
+        "1 REM GOTO 5",
+        "5 TRAP 40:GOTO 30",
+        "7 ON X GOSUB 30,40,999:IF X THEN 40:GO TO 40",
+        "8 IF X THEN PRINT:ELSE 30",
+        "30 PRINT \"GOTO 30\":RESTORE 40:RESUME 30",
+        "35 DATA 30,40",
+        "40 RUN 5",
+    };
+    for (const char *l : prog) b.type(std::string(l) + "\r");
+    b.type("RENUMBER 1000,1000,5\r\x93LIST\r");
+    const char *want[] = {
+        "1 REM GOTO 5",
+        "1000 TRAP 6000:GOTO 4000",
+        "2000 ON X GOSUB 4000,6000,999:IF X THEN 6000:GO TO 6000",
+        "3000 IF X THEN PRINT:ELSE 4000",
+        "4000 PRINT \"GOTO 30\":RESTORE 6000:RESUME 4000",
+        "5000 DATA 30,40",
+        "6000 RUN 1000",
+    };
+    std::string listing;  // the rows as one text: a long line runs on
+    for (int r = 2; r < 14; r++) listing += (b.text(r) + std::string(40, ' ')).substr(0, 40);
+    for (const char *w : want) EXPECT_NE(listing.find(w), std::string::npos) << w << "\n" << listing;
+    // shorter numbers again, and the program still runs through its links
+    b.type("RENUMBER\r\x93LIST 10-20\r");
+    EXPECT_EQ(b.text(2), "10 REM GOTO 5");
+    EXPECT_EQ(b.text(3), "20 TRAP 70:GOTO 50");
+    b.type("\x93NEW\r10 GOSUB 30:PRINT \"BACK\":END\r30 PRINT \"SUB\":RETURN\rRENUMBER 5,1\r\x93RUN\r");
+    EXPECT_EQ(b.text(1), "SUB");
+    EXPECT_EQ(b.text(2), "BACK");
+}
+
+TEST(FunctionRom, RenumberRefusesBeforeChangingAnything) {
+    struct Case {
+        const char *cmd, *error;
+    } cases[] = {
+        {"RENUMBER 5,10,20", "?ILLEGAL QUANTITY  ERROR"},   // not above line 10
+        {"RENUMBER 63000,500", "?ILLEGAL QUANTITY  ERROR"},  // past 63999
+        {"RENUMBER 10,0", "?ILLEGAL QUANTITY  ERROR"},
+        {"RUN 40", "?DIRECT MODE ONLY  ERROR IN 40"},
+    };
+    for (const Case &c : cases) {
+        Machine b;
+        b.type("10 GOTO 20\r20 GOTO 30\r30 GOTO 10\r40 RENUMBER\r");
+        b.type(std::string("\x93") + c.cmd + "\r");
+        EXPECT_EQ(b.text(1), c.error) << c.cmd;
+        b.type("\x93LIST 10-20\r");
+        EXPECT_EQ(b.text(2), "10 GOTO 20") << c.cmd;
+        EXPECT_EQ(b.text(3), "20 GOTO 30") << c.cmd;
+    }
+}
+
 }  // namespace

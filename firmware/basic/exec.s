@@ -157,7 +157,7 @@ stmttab:
         .word EXTSTMT-1, st_help-1, st_do-1, st_loop-1          ; $E9
         .word st_exit-1, st_dir-1, st_dsave-1, st_dload-1       ; $ED
         .word EXTSTMT-1, EXTSTMT-1, EXTSTMT-1, EXTSTMT-1        ; $F1
-        .word EXTSTMT-1, EXTSTMT-1, st_delete-1, snerr_x-1      ; $F5
+        .word EXTSTMT-1, EXTSTMT-1, st_delete-1, EXTSTMT-1      ; $F5
         .word st_key-1, $FF52-1, snerr_x-1, snerr_x-1           ; $F9 (MONITOR: the KERNAL's)
         .word snerr_x-1                                         ; $FD
 

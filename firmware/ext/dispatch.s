@@ -41,7 +41,7 @@ stmt_tab:
         .word st_nograph-1, st_nograph-1, st_nograph-1, st_nograph-1 ; $EA
         .word st_nograph-1, st_nograph-1, st_nograph-1, st_header-1  ; $EE
         .word st_scratch-1, st_collect-1, st_copy-1, st_rename-1     ; $F2
-        .word st_backup-1                                            ; $F6
+        .word st_backup-1, st_nograph-1, k_st_renumber-1             ; $F6
 stmt_count = (* - stmt_tab) / 2
 
 st_nograph:
