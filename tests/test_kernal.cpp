@@ -496,16 +496,17 @@ TEST(Kernal, InterruptsLeaveBasicsPageSevenBytesAlone) {
 
 // BRK goes through CBINV: the KERNAL's own handler resets the channels,
 // says BREAK and returns to the prompt, which then still takes keys.
-TEST(Kernal, BrkSaysBreakAndReturnsToThePrompt) {
+TEST(Kernal, BrkSaysBreakAndEntersTheMonitor) {
     Box b;
     b.run({0x00, 0x00, 0x4C, 0x0F, 0x10}, 20);
     int row = 0;
     while (row < 25 && b.text(row) != "BREAK") row++;
-    ASSERT_LT(row, 24) << b.text(0) << "/" << b.text(1) << "/" << b.text(2) << "/" << b.text(3);
-    EXPECT_EQ(b.text(row + 1), "READY.");
+    ASSERT_LT(row, 22) << b.text(0) << "/" << b.text(1) << "/" << b.text(2) << "/" << b.text(3);
+    EXPECT_EQ(b.text(row + 1), "    PC SR AC XR YR SP");
+    EXPECT_EQ(b.text(row + 2).substr(0, 6), "; 100F");
     u8 t0 = b.m->ram[0xA5];
     b.key(kA);
-    EXPECT_EQ(b.text(row + 2), "A");
+    EXPECT_EQ(b.text(row + 3), "A");
     EXPECT_EQ(u8(b.m->ram[0xA5] - t0), 5);
 }
 

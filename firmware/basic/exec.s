@@ -158,7 +158,7 @@ stmttab:
         .word st_exit-1, st_dir-1, st_dsave-1, st_dload-1       ; $ED
         .word EXTSTMT-1, EXTSTMT-1, EXTSTMT-1, EXTSTMT-1        ; $F1
         .word EXTSTMT-1, EXTSTMT-1, st_delete-1, EXTSTMT-1      ; $F5
-        .word st_key-1, snerr_x-1, snerr_x-1, snerr_x-1         ; $F9
+        .word st_key-1, $FF52-1, snerr_x-1, snerr_x-1           ; $F9 (MONITOR: the KERNAL's)
         .word snerr_x-1                                         ; $FD
 
 ; ------------------------------------------------------------ text scanning

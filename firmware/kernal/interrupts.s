@@ -309,8 +309,9 @@ rdtim:  php
         plp
         rts
 
-; BRK (and MONITOR): there is no monitor; the channels are reset and
-; BASIC's warm start (or the KERNAL prompt) takes over.
+; BRK and MONITOR when low bank 1 holds no monitor (monentry.s): the
+; channels are reset and BASIC's warm start (or the KERNAL prompt) takes
+; over.
 brk_entry:
         ldx     #$FF
         txs
