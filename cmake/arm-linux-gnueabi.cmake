@@ -49,8 +49,8 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${K4_QEMU_ARM} -cpu ${K4_QEMU_CPU} -L /usr/arm
 if(K4_SANITIZE)
   # Every run under the emulator, the build's test listing included, gets the
   # sanitizer settings; leak checking is off since LeakSanitizer cannot stop
-  # the threads of a process under qemu-user.
-  # (qemu's own -E does not reach the sanitizers' start-up.)
+  # the threads of a process under qemu-user. They go through env: set with
+  # qemu's own -E they did not reach the sanitizers' start-up.
   list(PREPEND CMAKE_CROSSCOMPILING_EMULATOR env
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
