@@ -543,9 +543,13 @@ void loc_command_byte(u8 v) {
             IEC_Handshake = 0xFF;
             saving = 0;
             loc_save_data = 0;
+            // An OPEN starts a file name, never a DOS command: a stray 0xFF
+            // before it must not turn the name into one.
+            loc_dos_mode = 0;
             break;
         case 0xF1:
             IEC_Handshake = 0xFF;
+            loc_dos_mode = 0;
             // A save that never reached CLOSE is abandoned, not committed.
             loc_discard_save();
             saving = 1;

@@ -358,6 +358,19 @@ TEST_F(DriveTest, DriveWaitsForABusCommandAfter0x81) {
     EXPECT_EQ(load("GAME").bytes, (Bytes{5, 6}));
 }
 
+// A stray DOS-command byte from a program must not swallow the next save
+// (which would then report success with nothing written) or load.
+TEST_F(DriveTest, OpenAfterAStrayDosByteIsAFileAgain) {
+    port(0xFF);
+    const Bytes prog = {1, 0x10, 7, 8, 9};
+    SaveResult r = save("KEPT", prog);
+    EXPECT_EQ(r.name_status, IEC_OK);
+    EXPECT_EQ(r.close_status, IEC_OK);
+    EXPECT_EQ(read_file(disk / "KEPT.PRG"), prog);
+    port(0xFF);
+    EXPECT_EQ(load("KEPT").bytes, prog);
+}
+
 TEST_F(DriveTest, DefaultDriveDirectoryFollowsHome) {
     const char *home = getenv("HOME");
     std::string saved = home ? home : "";
