@@ -109,9 +109,4 @@ private:
 // Device side (sound_sdl.cpp; only the front end has it).
 void init_audio(MEM *mem);
 void audio_callback(void *userdata, unsigned char *stream, int len);
-
-// The master volume 0-100 the callback mixes at. It belongs to the hardware
-// layer (gp2xGetSoundVolume); until that is linked in, sound_sdl.cpp keeps
-// this stand-in with the start-up value 50 and reads it in one place
-// (loc_read_switches), where the real call replaces it.
-extern i32 sound_standin_master;
+// The master volume it mixes at is the hardware layer's (gp2xGetSoundVolume).

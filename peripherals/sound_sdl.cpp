@@ -14,10 +14,9 @@
 #include <cstdlib>
 
 #include "config/global.h"
+#include "hw/gp2x_psp.h"
 #include "machine/tedmem.h"
 #include "peripherals/sound.h"
-
-i32 sound_standin_master = 50;
 
 SDL_AudioSpec audiohwspec;  // the format the device granted
 
@@ -33,11 +32,9 @@ struct Switches {
     i32 snd_enable, paused, master;
 };
 
-// The one place that reads the front end's words; the master volume becomes
-// gp2xGetSoundVolume() once the hardware layer is in.
+// The one place that reads the front end's words.
 Switches loc_read_switches() {
-    return {sound_read_once(ZEFT.zeft_snd_enable), sound_read_once(ZEFT.zeft_audio_paused),
-            sound_read_once(sound_standin_master)};
+    return {sound_read_once(ZEFT.zeft_snd_enable), sound_read_once(ZEFT.zeft_audio_paused), gp2xGetSoundVolume()};
 }
 
 void loc_fail() { fputs("SDL_OpenAudio failed!\n", stderr); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config/global.h"
+#include "hw/gp2x_psp.h"
 #include "machine/tedmem.h"
 #include "peripherals/sound.h"
 
@@ -22,6 +23,13 @@ extern SDL_AudioSpec audiohwspec;
 namespace {
 
 MEM *mem;
+
+// The hardware layer's volume moves in steps of 5 from its start-up 50.
+void set_master(i32 v) {
+    gp2x_ctrl_reset();
+    while (gp2xGetSoundVolume() < v) gp2xIncreaseVolume(0);
+    while (gp2xGetSoundVolume() > v) gp2xDecreaseVolume(0);
+}
 
 class SoundDevice : public ::testing::Test {
 protected:
@@ -43,7 +51,7 @@ protected:
         SDL_LockAudio();
         ZEFT.zeft_snd_enable = 1;
         ZEFT.zeft_audio_paused = 0;
-        sound_standin_master = 50;
+        set_master(50);
         mem->wrt(0xFF11, 0);
         SDL_UnlockAudio();
     }
@@ -100,7 +108,7 @@ TEST_F(SoundDevice, CallbackMixesTheGeneratorAtTheMasterVolume) {
         mem->wrt(0xFF0E, 0x20);
         mem->wrt(0xFF0F, 0x90);
         mem->wrt(0xFF11, 0x78);  // voice 1 and noise, volume 8
-        sound_standin_master = master;
+        set_master(master);
         sound_init(44100);
         std::vector<u8> stream(1024, 128);
         audio_callback(nullptr, stream.data(), int(stream.size()));
@@ -130,7 +138,7 @@ TEST_F(SoundDevice, PauseAndSoundOffLeaveTheStreamSilent) {
     std::vector<u8> stream(1024, 128);
     audio_callback(nullptr, stream.data(), int(stream.size()));
     EXPECT_NE(stream, std::vector<u8>(1024, 128));
-    sound_standin_master = 0;
+    set_master(0);
     std::vector<u8> quiet(1024, 128);
     audio_callback(nullptr, quiet.data(), int(quiet.size()));
     EXPECT_EQ(quiet, std::vector<u8>(1024, 128));
@@ -140,7 +148,7 @@ TEST_F(SoundDevice, PauseAndSoundOffLeaveTheStreamSilent) {
 TEST_F(SoundDevice, LongerRequestThanTheGrantedBufferStaysInBounds) {
     SDL_LockAudio();
     mem->wrt(0xFF11, 0x18);
-    sound_standin_master = 100;
+    set_master(100);
     sound_init(44100);
     std::vector<u8> stream(4096, 128);
     audio_callback(nullptr, stream.data(), int(stream.size()));

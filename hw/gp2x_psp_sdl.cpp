@@ -1,0 +1,135 @@
+// The poll's SDL side: the next event (the test script's first, then SDL's)
+// and the tick count, and on the desktop the keys that stand in for the
+// handheld's buttons.
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "hw/gp2x_psp.h"
+
+namespace {
+
+gp2x_key_hook loc_key_hook;
+int loc_menu_keys;
+
+#if !K4_GP2X
+// The desktop keys of the GP2X buttons, as joystick button numbers of the
+// GP2X's driver. Keys a typist does not need, so that the desktop keyboard
+// keeps typing on the emulated one; this table is the one place they are
+// set (README and help.txt list them).
+struct HostKey {
+    SDLKey sym;
+    int button;
+    int menu_only;  // 1: a button only in menu mode; else the key types
+};
+constexpr HostKey loc_host_keys[] = {
+    {SDLK_KP8, GP2X_BTN_UP, 0},
+    {SDLK_KP2, GP2X_BTN_DOWN, 0},
+    {SDLK_KP4, GP2X_BTN_LEFT, 0},
+    {SDLK_KP6, GP2X_BTN_RIGHT, 0},
+    {SDLK_KP7, GP2X_BTN_UPLEFT, 0},
+    {SDLK_KP9, GP2X_BTN_UPRIGHT, 0},
+    {SDLK_KP1, GP2X_BTN_DOWNLEFT, 0},
+    {SDLK_KP3, GP2X_BTN_DOWNRIGHT, 0},
+    {SDLK_KP5, GP2X_BTN_CLICK, 0},
+    {SDLK_KP0, GP2X_BTN_A, 0},
+    {SDLK_KP_ENTER, GP2X_BTN_B, 0},
+    {SDLK_KP_PERIOD, GP2X_BTN_X, 0},
+    {SDLK_KP_PLUS, GP2X_BTN_Y, 0},
+    {SDLK_PAGEUP, GP2X_BTN_L, 0},
+    {SDLK_PAGEDOWN, GP2X_BTN_R, 0},
+    {SDLK_F9, GP2X_BTN_SELECT, 0},
+    {SDLK_F10, GP2X_BTN_START, 0},
+    {SDLK_KP_MULTIPLY, GP2X_BTN_VOLUP, 0},
+    {SDLK_KP_DIVIDE, GP2X_BTN_VOLDOWN, 0},
+    // In the menus, as a desktop user expects.
+    {SDLK_UP, GP2X_BTN_UP, 1},
+    {SDLK_DOWN, GP2X_BTN_DOWN, 1},
+    {SDLK_LEFT, GP2X_BTN_LEFT, 1},
+    {SDLK_RIGHT, GP2X_BTN_RIGHT, 1},
+    {SDLK_RETURN, GP2X_BTN_B, 1},
+    {SDLK_ESCAPE, GP2X_BTN_A, 1},
+};
+
+int loc_host_button(SDLKey sym) {
+    for (const HostKey &k : loc_host_keys)
+        if (k.sym == sym && (!k.menu_only || loc_menu_keys)) return k.button;
+    return -1;
+}
+
+// A gamepad's hat is its pad: the eight positions as direction bits.
+u32 loc_hat_directions(Uint8 hat) {
+    switch (hat) {
+    case SDL_HAT_UP: return GP2X_UP;
+    case SDL_HAT_DOWN: return GP2X_DOWN;
+    case SDL_HAT_LEFT: return GP2X_LEFT;
+    case SDL_HAT_RIGHT: return GP2X_RIGHT;
+    case SDL_HAT_LEFTUP: return GP2X_UP_LEFT;
+    case SDL_HAT_RIGHTUP: return GP2X_UP_RIGHT;
+    case SDL_HAT_LEFTDOWN: return GP2X_DOWN_LEFT;
+    case SDL_HAT_RIGHTDOWN: return GP2X_DOWN_RIGHT;
+    default: return 0;
+    }
+}
+#endif
+
+gp2x_event loc_translate(const SDL_Event &e) {
+    switch (e.type) {
+    case SDL_JOYBUTTONDOWN: return {GP2X_EV_DOWN, e.jbutton.button};
+    case SDL_JOYBUTTONUP: return {GP2X_EV_UP, e.jbutton.button};
+#if !K4_GP2X
+    case SDL_JOYHATMOTION:
+        if (e.jhat.which == 0 && e.jhat.hat == 0) return {GP2X_EV_DIRECTIONS, int(loc_hat_directions(e.jhat.value))};
+        break;
+    case SDL_QUIT:
+        // Closing the desktop window ends the program, as the menu's exit does.
+        SDL_Quit();
+        exit(0);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        int down = e.type == SDL_KEYDOWN;
+        int button = loc_host_button(e.key.keysym.sym);
+        if (button >= 0) return {down ? GP2X_EV_DOWN : GP2X_EV_UP, button};
+        if (loc_key_hook && !loc_menu_keys) {
+            gp2x_key k = {int(e.key.keysym.sym), int(e.key.keysym.unicode), down};
+            loc_key_hook(&k);
+        }
+        break;
+    }
+#endif
+    default: break;
+    }
+    return {GP2X_EV_OTHER, -1};
+}
+
+}  // namespace
+
+void gp2x_set_key_hook(gp2x_key_hook hook) { loc_key_hook = hook; }
+
+int gp2x_host_menu_keys(int on) {
+    int was = loc_menu_keys;
+    loc_menu_keys = on;
+    return was;
+}
+
+int gp2xCtrlPeekBufferPositive(gp2xCtrlData *pc) {
+    u32 ticks;
+    if (!gp2x_script_ticks(&ticks)) ticks = SDL_GetTicks();
+    if (loc_key_hook && !loc_menu_keys) loc_key_hook(nullptr);
+    gp2x_event ev;
+    if (!gp2x_script_next(&ev)) {
+        SDL_Event e;
+        if (SDL_PollEvent(&e))
+            ev = loc_translate(e);
+        else
+            gp2x_script_dry_poll();
+    }
+    return gp2x_ctrl_step(ev, ticks, pc);
+}
+
+int gp2xCtrlReadBufferPositive(gp2xCtrlData *pc, int count) {
+    (void)count;
+    while (!gp2xCtrlPeekBufferPositive(pc)) {
+    }
+    return 1;
+}
