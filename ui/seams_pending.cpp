@@ -21,6 +21,14 @@ int orbik_load() { return 1; }
 void orbik_set_screen(SDL_Surface *) {}
 void orbik_moveTo(int, int) {}
 void orbik_render() {}
-
-// ---- menus ------------------------------------------------------------
-int psp_main_menu() { return 1; }
+// What the menus use of the dispatch and the on-screen keyboard.
+void psp_kbd_wait_no_button() {
+    gp2xCtrlData c;
+    do gp2xCtrlPeekBufferPositive(&c);
+    while (c.Buttons);
+}
+char *psp_kbd_skin_dir[ORBIK_MAX_SKINS];
+int psp_kbd_last_skin = -1;
+int psp_kbd_skin = -1;
+int orbik_change_skin() { return 1; }
+int orbik_readInput(const gp2xCtrlData *) { return 0; }
