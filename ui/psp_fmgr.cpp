@@ -365,6 +365,11 @@ int psp_file_request(char *result, char *directory) {
     }
 }
 
+void psp_fmgr_restart() {
+    loc_dirs_ready = false;
+    sel = 0;
+}
+
 int psp_fmgr_menu(int kind) {
     if (!loc_dirs_ready) {
         snprintf(user_filedir_prg, sizeof user_filedir_prg, "%s/prg/", ".");

@@ -59,3 +59,7 @@ int psp_fmgr_compare(const fmgr_entry_t *a, const fmgr_entry_t *b);
 
 // The kind asked for by the running request (getDir's filter).
 extern int user_file_format;
+
+// Back to the state of program start (start directories not yet set, the
+// first entry selected), for the tests.
+void psp_fmgr_restart();

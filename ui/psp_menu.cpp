@@ -97,6 +97,14 @@ const psp_menu_item_t menu_list[MENU_ITEMS] = {
 
 }  // namespace
 
+void psp_menu_restart() {
+    cur_menu_id = MENU_LOAD_PRG;
+    psp_help_forget();
+    psp_fmgr_restart();
+    psp_settings_menu_restart();
+    psp_keyboard_menu_restart();
+}
+
 void psp_display_screen_menu() {
     psp_sdl_blit_background();
     psp_menu_draw_items(menu_list, MENU_ITEMS, cur_menu_id, 120);

@@ -14,6 +14,10 @@ void psp_main_menu_reset();
 // "press X to confirm !": X ends the program; 0 when declined.
 int psp_main_menu_exit();
 
+// Every menu back to the state of program start (the items first selected,
+// the help text not read, the requester's start directories), for the tests.
+void psp_menu_restart();
+
 // The screenshot countdown the menu sets (10) and the frame loop counts
 // down once per shown frame; 0 = none pending.
 extern int psp_screenshot_mode;

@@ -214,6 +214,12 @@ void type_into_row(gp2xCtrlData *c, psp_menu_repeat_t *rep) {
 
 }  // namespace
 
+void psp_keyboard_menu_restart() {
+    cur_menu_id = ROW_LOAD;
+    menu_kbd_selected = KBD_UNASSIGNED;
+    loc_typing = false;
+}
+
 void psp_display_screen_kbd_menu() {
     psp_sdl_blit_background();
     psp_menu_draw_items(menu_list, ROW_COUNT, cur_menu_id, 80);

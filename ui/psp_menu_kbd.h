@@ -10,3 +10,5 @@ extern int menu_kbd_selected;
 
 void psp_keyboard_menu();
 void psp_display_screen_kbd_menu();
+// "Load Keyboard" selected and the standard table shown, as at start.
+void psp_keyboard_menu_restart();

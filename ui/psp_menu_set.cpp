@@ -164,6 +164,8 @@ const psp_menu_item_t menu_list[SET_ITEMS] = {
 
 }  // namespace
 
+void psp_settings_menu_restart() { cur_menu_id = SET_LOAD; }
+
 void psp_display_screen_settings_menu() {
     psp_sdl_blit_background();
     psp_menu_draw_items(menu_list, SET_ITEMS, cur_menu_id, 140);

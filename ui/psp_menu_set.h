@@ -8,3 +8,5 @@ int psp_settings_menu();
 void psp_display_screen_settings_menu();
 void psp_settings_menu_reset();
 int psp_settings_menu_exit();
+// "Load settings" selected again, as at program start.
+void psp_settings_menu_restart();
