@@ -27,6 +27,8 @@ void zeft_show_frame();
 // tests may replace; the default reads clock().
 extern u32 nextclock;
 extern u32 (*zeft_clock)();
+// The screenshot countdown of the main menu (10 passes; 0 = none pending).
+extern int psp_screenshot_mode;
 // ted_process calls so far, shown or skipped.
 extern u32 zeft_frames_emulated;
 
