@@ -8,6 +8,7 @@ prog="$K4BIN/kesto4"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 mkdir -p "$dir/set"
+cp -r "$K4BIN/runtime/graphics" "$dir/"
 echo "zeft_speed_limiter=50" > "$dir/set/default.set"
 cd "$dir"
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME="$dir" timeout -s TERM 4 "$prog" >out.txt 2>&1

@@ -1,0 +1,240 @@
+// Button dispatch and the on-screen keyboard mode (see psp_kbd.h).
+//
+// Every mapping value is looked at before it is used as an index: a
+// mapping file may hold any number, and only 0-86 (keys and joystick) and
+// -2/-3 (the layers) do something.
+#include "ui/psp_kbd.h"
+
+#include "config/global.h"
+#include "hw/gp2x_psp.h"
+#include "shell/loader.h"
+#include "ui/psp_menu.h"
+#include "ui/psp_orbik.h"
+#include "ui/psp_sdl.h"
+
+int psp_kbd_press[KBD_ALL_BUTTONS];
+
+namespace {
+
+constexpr int EDGE_BUTTONS = 13;  // indices 0-12 have a mask bit of their own
+constexpr unsigned ORBIK_HOLD_US = 300000;  // a typed character stays down this long
+constexpr unsigned ORBIK_READ_US = 150000;  // the on-screen keyboard is read this often
+constexpr unsigned STARTUP_QUIET_US = 799999;
+
+gp2xCtrlData loc_button_data;
+unsigned char loc_button_press[EDGE_BUTTONS];
+unsigned char loc_button_release[EDGE_BUTTONS];
+int release_pending;
+int first_time = 1;
+long long first_time_stamp = -1;
+
+int orbik_mode;
+int orbik_zeft_pending;
+int orbik_zeft_key;
+unsigned loc_last_event_time;
+
+void loc_clear_layers() {
+    kbd_ltrigger_mapping_active = 0;
+    kbd_rtrigger_mapping_active = 0;
+}
+
+// The menu may have been entered with keys down; whatever the player does
+// there, the machine gets them back released.
+void loc_run_main_menu() {
+    psp_main_menu();
+    c_zeft_reset_keyboard();
+    loc_clear_layers();
+}
+
+void loc_leave_orbik() {
+    orbik_mode = 0;
+    orbik_zeft_key = 0;
+    orbik_zeft_pending = 0;
+}
+
+void loc_clear_edges() {
+    release_pending = 0;
+    for (int i = 0; i < EDGE_BUTTONS; i++) loc_button_press[i] = loc_button_release[i] = 0;
+}
+
+int loc_startup_step() {
+    psp_kbd_reset_mapping();
+    zeft_kbd_load();
+    gp2xCtrlData c;
+    gp2xCtrlPeekBufferPositive(&c);
+    if (first_time_stamp == -1) first_time_stamp = c.TimeStamp;
+    unsigned waited = c.TimeStamp - unsigned(first_time_stamp);
+    if (!(c.Buttons & 0xFFFF) && waited <= STARTUP_QUIET_US) return 0;
+    loc_clear_edges();
+    first_time = 0;
+    gp2xCtrlPeekBufferPositive(&loc_button_data);
+    loc_run_main_menu();
+    return 0;
+}
+
+}  // namespace
+
+int zeft_kbd_reset() {
+    c_zeft_reset_keyboard();
+    return 0;
+}
+
+void psp_init_keyboard() {
+    c_zeft_reset_keyboard();
+    loc_clear_layers();
+}
+
+int kbd_scan_keyboard() {
+    gp2xCtrlData c;
+    gp2xCtrlPeekBufferPositive(&c);
+    int seen = 0;
+    for (int i = 0; i < EDGE_BUTTONS; i++) {
+        unsigned bit = 1u << i;
+        bool now = c.Buttons & bit, before = loc_button_data.Buttons & bit;
+        if (now && !before) loc_button_press[i] = 1, seen = 1;
+        if (!now && before) loc_button_release[i] = 1, seen = 1;
+    }
+    loc_button_data = c;
+    return seen;
+}
+
+int psp_update_keys() {
+    if (first_time) return loc_startup_step();
+    if (orbik_mode) {
+        psp_kbd_enter_orbik();
+        return 0;
+    }
+    if (release_pending) {
+        release_pending = 0;
+        for (int i = 0; i < EDGE_BUTTONS; i++) {
+            if (!loc_button_release[i]) continue;
+            loc_button_release[i] = loc_button_press[i] = 0;
+            zeft_decode_key(i, 0);
+        }
+    }
+    kbd_scan_keyboard();
+    for (int i = 0; i < EDGE_BUTTONS; i++) {
+        if (!loc_button_press[i]) continue;
+        loc_button_press[i] = 0;
+        release_pending = 0;
+        zeft_decode_key(i, 1);
+    }
+    for (int i = 0; i < EDGE_BUTTONS; i++)
+        if (loc_button_release[i]) release_pending = 1;
+    return 0;
+}
+
+int zeft_decode_key(int index, int pressed) {
+    if (index < 0 || index >= KBD_ALL_BUTTONS) return 0;
+    if (ZEFT.psp_joystick_cursor) {
+        if (index >= KBD_UP && index <= KBD_LEFT) index += KBD_JOY_UP;
+        else if (index >= KBD_JOY_UP && index <= KBD_JOY_LEFT) index -= KBD_JOY_UP;
+    }
+    if (index == KBD_START) {
+        if (pressed) psp_kbd_enter_orbik();
+        return 0;
+    }
+    if (index == KBD_SELECT) {
+        if (pressed) loc_run_main_menu();
+        return 0;
+    }
+    int v = psp_kbd_mapping[index];
+    if (v == KBD_LTRIGGER_MAPPING) {
+        kbd_ltrigger_mapping_active = pressed;
+        kbd_rtrigger_mapping_active = 0;
+    } else if (v == KBD_RTRIGGER_MAPPING) {
+        kbd_rtrigger_mapping_active = pressed;
+        kbd_ltrigger_mapping_active = 0;
+    } else if (v >= 0) {
+        if (pressed) {
+            if (kbd_ltrigger_mapping_active) v = psp_kbd_mapping_L[index];
+            else if (kbd_rtrigger_mapping_active) v = psp_kbd_mapping_R[index];
+            psp_kbd_press[index] = v;
+            zeft_key_event(v, 1);
+        } else {
+            zeft_key_event(psp_kbd_press[index], 0);
+        }
+    }
+    return 0;
+}
+
+int psp_kbd_enter_orbik() {
+    if (!orbik_mode) {
+        c_zeft_reset_keyboard();
+        loc_clear_layers();
+        orbik_mode = 1;
+    }
+    gp2xCtrlData c;
+    gp2xCtrlPeekBufferPositive(&c);
+    unsigned t = c.TimeStamp;
+    if (orbik_zeft_pending) {
+        if (t - loc_last_event_time > ORBIK_HOLD_US) {
+            loc_last_event_time = t;
+            orbik_zeft_pending = 0;
+            zeft_key_event(orbik_zeft_key, 0);
+        }
+        return 0;
+    }
+    if (t - loc_last_event_time <= ORBIK_READ_US) return 0;
+    loc_last_event_time = t;
+    gp2xCtrlPeekBufferPositive(&c);
+    int code = orbik_readInput(&c);
+    if (code > ORBIK_START) {
+        int id = zeft_get_key_from_ascii(code);
+        if (id < 0) return 1;
+        orbik_zeft_key = id;
+        orbik_zeft_pending = 1;
+        zeft_key_event(id, 1);
+        return 1;
+    }
+    if (code == ORBIK_START) {
+        loc_leave_orbik();
+        psp_kbd_wait_no_button();
+    } else if (code == ORBIK_SELECT) {
+        loc_leave_orbik();
+        loc_run_main_menu();
+        psp_kbd_wait_no_button();
+    }
+    return 0;
+}
+
+int psp_kbd_is_orbik_mode() { return orbik_mode; }
+
+void psp_kbd_display_active_mapping() {
+    u16 blue = psp_sdl_rgb(0, 0, 255), black = psp_sdl_rgb(0, 0, 0);
+    psp_sdl_fill_rectangle(0, 0, 10, 3, kbd_ltrigger_mapping_active ? blue : black, 0);
+    psp_sdl_fill_rectangle(309, 0, 10, 3, kbd_rtrigger_mapping_active ? blue : black, 0);
+}
+
+void psp_kbd_wait_no_button() {
+    gp2xCtrlData c;
+    do {
+        gp2xCtrlPeekBufferPositive(&c);
+    } while (c.Buttons & 0xFFFF);
+}
+
+void psp_kbd_wait_button() {
+    gp2xCtrlData c;
+    do {
+        gp2xCtrlPeekBufferPositive(&c);
+    } while (!(c.Buttons & 0xFFFF));
+}
+
+void psp_kbd_wait_start() {
+    gp2xCtrlData c;
+    do {
+        gp2xCtrlPeekBufferPositive(&c);
+    } while (!(c.Buttons & 0x0200));
+    psp_kbd_wait_no_button();
+}
+
+void psp_kbd_restart() {
+    loc_button_data = gp2xCtrlData{};
+    loc_clear_edges();
+    first_time = 1;
+    first_time_stamp = -1;
+    loc_leave_orbik();
+    loc_last_event_time = 0;
+    loc_clear_layers();
+    for (int &p : psp_kbd_press) p = 0;
+}

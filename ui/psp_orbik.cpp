@@ -1,0 +1,245 @@
+// The on-screen keyboard (see psp_orbik.h): skins, pictures, reading the
+// pad and drawing.
+//
+// The skin list is read here rather than through the file requester's
+// directory reader, with the same order (case folded, Shift JIS pairs kept
+// whole), so that the keyboard does not depend on the requester's listing.
+#include "ui/psp_orbik.h"
+
+#include <SDL_image.h>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+char *psp_kbd_skin_dir[ORBIK_MAX_SKINS];
+int psp_kbd_last_skin = -1;
+int psp_kbd_skin = -1;
+int psp_kbd_skin_first = 1;
+
+namespace {
+
+// Mask bits of the pad (gp2x_psp.h order).
+constexpr unsigned B_UP = 0x0001, B_RIGHT = 0x0002, B_DOWN = 0x0004, B_LEFT = 0x0008;
+constexpr unsigned B_Y = 0x0010, B_B = 0x0020, B_X = 0x0040, B_A = 0x0080;
+constexpr unsigned B_SELECT = 0x0100, B_START = 0x0200, B_L = 0x0400, B_R = 0x0800;
+// What `holding` leaves out: the stick follows continuously, so does shift.
+constexpr unsigned NOT_HELD = B_UP | B_RIGHT | B_DOWN | B_LEFT | B_R;
+
+SDL_Surface *keyBits[ORBIK_PICTURES];
+int initialized;
+int mode;
+int shifted;
+int selected_x = 1, selected_y = 1;
+unsigned holding;
+int dirty = 1;
+SDL_Surface *orbik_screen;
+int moved_x, moved_y;
+
+// Folds ASCII lower case to upper case, leaving both bytes of a Shift JIS
+// character (lead byte 0x81-0x9F or 0xE0-0xEF) as they are.
+int loc_fold_compare(const char *a, const char *b) {
+    for (;;) {
+        int ca = static_cast<signed char>(*a), cb = static_cast<signed char>(*b);
+        unsigned ua = static_cast<unsigned char>(*a);
+        bool lead = (ua >= 0x81 && ua <= 0x9F) || (ua >= 0xE0 && ua <= 0xEF);
+        if (!lead) {
+            if (ca >= 'a' && ca <= 'z') ca -= 32;
+            if (cb >= 'a' && cb <= 'z') cb -= 32;
+        }
+        if (ca != cb) return ca - cb;
+        if (!ca) return 0;
+        a++, b++;
+        if (lead) {
+            if (*a != *b) return static_cast<signed char>(*a) - static_cast<signed char>(*b);
+            if (!*a) return 0;
+            a++, b++;
+        }
+    }
+}
+
+int loc_skin_order(const void *a, const void *b) {
+    return loc_fold_compare(*static_cast<char *const *>(a), *static_cast<char *const *>(b));
+}
+
+// The subdirectories of the skin root, "name/" each, sorted. A name whose
+// pictures' paths would not fit the path buffer is left out, with a word on
+// standard error, rather than cut into some other path.
+int loc_read_skin_list() {
+    for (char *&name : psp_kbd_skin_dir) {
+        free(name);
+        name = nullptr;
+    }
+    DIR *dir = opendir(ORBIK_SKIN_ROOT);
+    if (!dir) return 0;
+    int count = 0;
+    size_t longest_picture = 0;
+    for (const char *file : guiStrings) longest_picture = std::max(longest_picture, strlen(file));
+    while (dirent *e = readdir(dir)) {
+        if (count == ORBIK_MAX_SKINS) break;
+        if (e->d_name[0] == '.') continue;
+        size_t len = strlen(e->d_name);
+        if (strlen(ORBIK_SKIN_ROOT) + len + 1 + longest_picture >= size_t(ORBIK_PATH_MAX)) {
+            fprintf(stderr, "keyboard skin name too long, skipped: %s\n", e->d_name);
+            continue;
+        }
+        char path[sizeof ORBIK_SKIN_ROOT + sizeof e->d_name];
+        snprintf(path, sizeof path, "%s%s", ORBIK_SKIN_ROOT, e->d_name);
+        struct stat st;
+        if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        char *name = static_cast<char *>(malloc(len + 2));
+        if (!name) break;
+        memcpy(name, e->d_name, len);
+        name[len] = '/';
+        name[len + 1] = 0;
+        psp_kbd_skin_dir[count++] = name;
+    }
+    closedir(dir);
+    qsort(psp_kbd_skin_dir, size_t(count), sizeof psp_kbd_skin_dir[0], loc_skin_order);
+    return count;
+}
+
+void loc_free_pictures() {
+    for (SDL_Surface *&p : keyBits) {
+        if (p) SDL_FreeSurface(p);
+        p = nullptr;
+    }
+    initialized = 0;
+}
+
+[[noreturn]] void loc_fail() {
+    fflush(stdout);
+    exit(1);
+}
+
+}  // namespace
+
+void orbik_init_skin() {
+    int count = loc_read_skin_list();
+    psp_kbd_last_skin = count - 1;
+    if (count == 0) return;
+    if (psp_kbd_skin == -1 || psp_kbd_skin > psp_kbd_last_skin) {
+        psp_kbd_skin_first = 0;
+        psp_kbd_skin = 0;
+        for (int i = 0; i < count; i++)
+            if (!strcasecmp(psp_kbd_skin_dir[i], "default/")) {
+                psp_kbd_skin = i;
+                break;
+            }
+    }
+}
+
+int orbik_load() {
+    if (initialized) return 1;
+    if (psp_kbd_skin_first) {
+        orbik_init_skin();
+        if (psp_kbd_last_skin < 0) {
+            printf("no keyboard skin in %s directory !\n", ORBIK_SKIN_ROOT);
+            loc_fail();
+        }
+    }
+    if (psp_kbd_skin < 0 || psp_kbd_skin > psp_kbd_last_skin) psp_kbd_skin = 0;
+    for (int i = 0; i < ORBIK_PICTURES; i++) {
+        char path[ORBIK_PATH_MAX];
+        snprintf(path, sizeof path, "%s%s%s", ORBIK_SKIN_ROOT, psp_kbd_skin_dir[psp_kbd_skin], guiStrings[i]);
+        keyBits[i] = IMG_Load(path);
+        if (!keyBits[i]) {
+            loc_free_pictures();
+            printf("can't load image %s\n", path);
+            loc_fail();
+        }
+    }
+    initialized = 1;
+    dirty = 1;
+    return 1;
+}
+
+int orbik_change_skin() {
+    if (initialized) loc_free_pictures();
+    return orbik_load();
+}
+
+void orbik_free() { loc_free_pictures(); }
+
+void orbik_set_screen(SDL_Surface *screen) {
+    orbik_screen = screen;
+    orbik_moveTo(0, 0);
+}
+
+void orbik_moveTo(int dx, int dy) {
+    if (!orbik_screen) return;
+    moved_x = orbik_screen->w - ORBIK_SIZE + dx;
+    moved_y = orbik_screen->h - ORBIK_SIZE + dy;
+}
+
+int orbik_readInput(const gp2xCtrlData *sample) {
+    unsigned m = sample->Buttons;
+    int x = (m & B_LEFT) && !(m & B_RIGHT) ? 0 : (m & B_RIGHT) && !(m & B_LEFT) ? 2 : 1;
+    int y = (m & B_UP) && !(m & B_DOWN) ? 0 : (m & B_DOWN) && !(m & B_UP) ? 2 : 1;
+    if (x != selected_x || y != selected_y) dirty = 1;
+    selected_x = x;
+    selected_y = y;
+    int s = (m & B_R) ? 1 : 0;
+    if (s != shifted) dirty = 1;
+    shifted = s;
+
+    int result = ORBIK_NONE;
+    if (!holding) {
+        if (m & (B_Y | B_A | B_X | B_B)) {
+            int p = (m & B_Y) ? 0 : (m & B_A) ? 1 : (m & B_X) ? 2 : 3;
+            result = modeChar[90 * mode + 45 * shifted + 15 * selected_y + 5 * selected_x + p];
+        } else if (m & B_L) {
+            mode = 1 - mode;
+            dirty = 1;
+        } else if (m & B_SELECT) {
+            result = ORBIK_SELECT;
+        } else if (m & B_START) {
+            result = ORBIK_START;
+        }
+    }
+    holding = m & ~NOT_HELD;
+    return result;
+}
+
+void surface_draw(SDL_Surface *picture) { surface_draw_offset(picture, nullptr); }
+
+void surface_draw_offset(SDL_Surface *picture, SDL_Rect *source) {
+    if (!orbik_screen || !picture) return;
+    SDL_Rect to = {Sint16(moved_x), Sint16(moved_y), 0, 0};
+    SDL_BlitSurface(picture, source, orbik_screen, &to);
+}
+
+void orbik_render() {
+    dirty = 0;
+    if (!initialized) return;
+    int base = 6 * mode + 3 * shifted;
+    surface_draw(keyBits[base + (selected_x == 1 && selected_y == 1 ? 0 : 1)]);
+    SDL_Rect tile = {Sint16(ORBIK_TILE * selected_x), Sint16(ORBIK_TILE * selected_y), ORBIK_TILE, ORBIK_TILE};
+    int x = moved_x, y = moved_y;
+    moved_x += ORBIK_CELL_STEP * selected_x;
+    moved_y += ORBIK_CELL_STEP * selected_y;
+    surface_draw_offset(keyBits[base + 2], &tile);
+    moved_x = x;
+    moved_y = y;
+}
+
+int orbik_isinitialized() { return initialized; }
+int orbik_dirty() { return dirty; }
+int orbik_get_mode() { return mode; }
+int orbik_get_shifted() { return shifted; }
+void orbik_get_selected(int *x, int *y) {
+    *x = selected_x;
+    *y = selected_y;
+}
+
+void orbik_reset_state() {
+    mode = 0;
+    shifted = 0;
+    selected_x = selected_y = 1;
+    holding = 0;
+    dirty = 1;
+}
