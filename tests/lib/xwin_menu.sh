@@ -1,0 +1,46 @@
+# Helpers for driving the menus in a real window (source after xwin_lib.sh).
+#
+#   menu_key K...                  like xwin_key, with a pause after each
+#                                  key longer than the menus' 0.15 s repeat
+#                                  time, so that the same key twice is two
+#                                  presses
+#   menu_wait_cyan X0 Y0 X1 Y1 [S] waits up to S seconds (default 10) until
+#                                  the box (end exclusive) of the window
+#                                  holds text in the selection's cyan
+#   menu_crop OUT X0 Y0 X1 Y1      a capture of the window cut to the box
+
+menu_key() {
+  local k
+  for k in "$@"; do xwin_key "$k"; sleep 0.15; done
+}
+
+menu_has_cyan() {
+  "$XWIN_PY" - "$@" <<'PY'
+import sys
+from PIL import Image
+img = Image.open(sys.argv[1]).convert("RGB")
+x0, y0, x1, y1 = (int(v) for v in sys.argv[2:6])
+px = img.load()
+n = sum(1 for y in range(y0, y1) for x in range(x0, x1)
+        if px[x, y][0] < 40 and px[x, y][1] > 200 and px[x, y][2] > 200)
+sys.exit(0 if n >= 3 else 1)
+PY
+}
+
+menu_wait_cyan() {
+  local s=${5:-10} i
+  for i in $(seq $((s * 5))); do
+    xwin_capture "$XWIN_DIR/last_capture.png"
+    menu_has_cyan "$XWIN_DIR/last_capture.png" "$1" "$2" "$3" "$4" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+menu_crop() {
+  local out=$1
+  shift
+  xwin_capture "$out.full.png"
+  "$XWIN_PY" -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).convert("RGB").crop(tuple(int(v) for v in sys.argv[3:7])).save(sys.argv[2])' \
+    "$out.full.png" "$out" "$@"
+}
