@@ -127,7 +127,36 @@ u16 psp_sdl_rgb(int r, int g, int b) {
     return rgb565(u8(r), u8(g), u8(b));
 }
 
+#if K4_GP2X
 void psp_sdl_flip() { SDL_Flip(back_surface); }
+#else
+// A desktop's screen is rarely 16 bits deep: SDL then converts the whole
+// surface on every flip, at about 5 M instructions a frame (callgrind, a
+// 24-bit X server). Only the rows that changed since the last flip are
+// handed over; finding them costs a comparison of the two copies, about
+// 25 k instructions, and a prompt changes one row in a few frames.
+void psp_sdl_flip() {
+    static u16 shown[W * H];
+    static SDL_Rect rects[H];
+    static SDL_Surface *shown_for;
+    bool all = shown_for != back_surface;
+    shown_for = back_surface;
+    const u16 *p = loc_pixels();
+    int n = 0;
+    for (int y = 0; y < H;) {
+        auto changed = [&](int row) { return all || memcmp(p + row * W, shown + row * W, W * 2) != 0; };
+        if (!changed(y)) {
+            y++;
+            continue;
+        }
+        int y0 = y;
+        while (y < H && changed(y)) y++;
+        memcpy(shown + y0 * W, p + y0 * W, size_t(y - y0) * W * 2);
+        rects[n++] = {0, Sint16(y0), Uint16(W), Uint16(y - y0)};
+    }
+    if (n) SDL_UpdateRects(back_surface, n, rects);
+}
+#endif
 
 void psp_sdl_clear_screen(u16 color) {
     u16 *p = loc_pixels();

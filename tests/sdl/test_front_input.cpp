@@ -1,0 +1,165 @@
+// The poll through SDL: the desktop keys that stand in for the handheld's
+// buttons, menu mode, the typing hook, a gamepad's hat, the scripted
+// events before SDL's, and the blocking read.
+#include <csetjmp>
+#include <vector>
+
+#include "front_fixture.h"
+
+namespace {
+
+struct Input : FrontTest {
+    void SetUp() override {
+        FrontTest::SetUp();
+        gp2x_script_end();  // SDL's own queue, SDL's clock
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+        gp2x_host_menu_keys(0);
+        gp2x_set_key_hook(nullptr);
+    }
+    void TearDown() override {
+        gp2x_host_menu_keys(0);
+        gp2x_set_key_hook(nullptr);
+        FrontTest::TearDown();
+    }
+    static void key(SDLKey sym, bool down, u16 unicode = 0) {
+        SDL_Event e = {};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.type = e.type;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.unicode = unicode;
+        ASSERT_EQ(SDL_PushEvent(&e), 0);
+    }
+    static u32 poll() {
+        gp2xCtrlData c;
+        gp2xCtrlPeekBufferPositive(&c);
+        return c.Buttons;
+    }
+};
+
+// The desktop's stand-ins: every button of the handheld from the keyboard.
+TEST_F(Input, EveryButtonHasADesktopKey) {
+    struct { SDLKey sym; u32 mask; } keys[] = {
+        {SDLK_KP8, GP2X_UP},          {SDLK_KP2, GP2X_DOWN},         {SDLK_KP4, GP2X_LEFT},
+        {SDLK_KP6, GP2X_RIGHT},       {SDLK_KP7, GP2X_UP | GP2X_LEFT}, {SDLK_KP9, GP2X_UP | GP2X_RIGHT},
+        {SDLK_KP1, GP2X_DOWN | GP2X_LEFT}, {SDLK_KP3, GP2X_DOWN | GP2X_RIGHT}, {SDLK_KP5, GP2X_JOY_FIRE},
+        {SDLK_KP0, GP2X_A},           {SDLK_KP_ENTER, GP2X_B},       {SDLK_KP_PERIOD, GP2X_X},
+        {SDLK_KP_PLUS, GP2X_Y},       {SDLK_PAGEUP, GP2X_LTRIGGER},  {SDLK_PAGEDOWN, GP2X_RTRIGGER},
+        {SDLK_F9, GP2X_SELECT},       {SDLK_F10, GP2X_START},        {SDLK_KP_MULTIPLY, GP2X_VOL_UP},
+        {SDLK_KP_DIVIDE, GP2X_VOL_DOWN},
+    };
+    u32 all = 0;
+    for (auto &k : keys) {
+        key(k.sym, true);
+        EXPECT_EQ(poll(), k.mask) << k.sym;
+        EXPECT_EQ(poll(), k.mask) << "held " << k.sym;
+        key(k.sym, false);
+        EXPECT_EQ(poll(), 0u) << k.sym;
+        all |= k.mask;
+    }
+    EXPECT_EQ(all, 0x7FFFu);
+}
+
+TEST_F(Input, MenuModeMovesWithArrowsOtherwiseTheyType) {
+    std::vector<gp2x_key> typed;
+    static std::vector<gp2x_key> *sink;
+    static int empty_polls;
+    sink = &typed;
+    empty_polls = 0;
+    gp2x_set_key_hook([](const gp2x_key *k) {
+        if (k)
+            sink->push_back(*k);
+        else
+            empty_polls++;
+    });
+    struct { SDLKey sym; u32 mask; } menu[] = {
+        {SDLK_UP, GP2X_UP}, {SDLK_DOWN, GP2X_DOWN}, {SDLK_LEFT, GP2X_LEFT},
+        {SDLK_RIGHT, GP2X_RIGHT}, {SDLK_RETURN, GP2X_B}, {SDLK_ESCAPE, GP2X_A},
+    };
+    EXPECT_EQ(gp2x_host_menu_keys(1), 0);
+    for (auto &m : menu) {
+        key(m.sym, true);
+        EXPECT_EQ(poll(), m.mask) << m.sym;
+        key(m.sym, false);
+        EXPECT_EQ(poll(), 0u);
+    }
+    key(SDLK_a, true, 'a');
+    EXPECT_EQ(poll(), 0u);
+    EXPECT_TRUE(typed.empty());
+    EXPECT_EQ(empty_polls, 0);
+    EXPECT_EQ(gp2x_host_menu_keys(0), 1);
+
+    // Typing: the arrows, letters and Return go to the hook, not the mask;
+    // the hook hears every poll.
+    key(SDLK_UP, true);
+    key(SDLK_a, true, 'a');
+    key(SDLK_a, false, 'a');
+    key(SDLK_KP8, true);
+    EXPECT_EQ(poll(), 0u);
+    EXPECT_EQ(poll(), 0u);
+    EXPECT_EQ(poll(), 0u);
+    EXPECT_EQ(poll(), GP2X_UP);
+    ASSERT_EQ(typed.size(), 3u);
+    EXPECT_EQ(typed[0].sym, SDLK_UP);
+    EXPECT_EQ(typed[1].unicode, 'a');
+    EXPECT_EQ(typed[1].down, 1);
+    EXPECT_EQ(typed[2].down, 0);
+    EXPECT_EQ(empty_polls, 4);
+}
+
+TEST_F(Input, GamepadButtonsAndHat) {
+    SDL_Event e = {};
+    e.type = SDL_JOYBUTTONDOWN;
+    e.jbutton.type = SDL_JOYBUTTONDOWN;
+    e.jbutton.button = GP2X_BTN_B;
+    SDL_PushEvent(&e);
+    EXPECT_EQ(poll(), GP2X_B);
+    e = {};
+    e.type = SDL_JOYHATMOTION;
+    e.jhat.type = SDL_JOYHATMOTION;
+    e.jhat.value = SDL_HAT_LEFTUP;
+    SDL_PushEvent(&e);
+    EXPECT_EQ(poll(), GP2X_B | GP2X_UP | GP2X_LEFT);
+    e.jhat.value = SDL_HAT_CENTERED;
+    SDL_PushEvent(&e);
+    EXPECT_EQ(poll(), GP2X_B);
+}
+
+TEST_F(Input, ScriptedEventsComeFirstWithTheScriptsClock) {
+    gp2x_script_begin(5000, 10);
+    key(SDLK_KP2, true);  // waits in SDL's queue behind the script
+    gp2x_script_mask(GP2X_A);
+    gp2xCtrlData c;
+    EXPECT_EQ(gp2xCtrlPeekBufferPositive(&c), 1);
+    EXPECT_EQ(c.Buttons, GP2X_A);
+    EXPECT_EQ(c.TimeStamp, 5000000u);
+    gp2xCtrlPeekBufferPositive(&c);
+    EXPECT_EQ(c.Buttons, GP2X_A | GP2X_DOWN);
+    EXPECT_EQ(c.TimeStamp, 5010000u);
+}
+
+jmp_buf dry_jump;
+
+TEST_F(Input, ReadWaitsForAButtonAndNeverReturnsWithoutOne) {
+    gp2x_script_begin(0, 1);
+    gp2x_script_idle(5);
+    gp2x_script_mask(GP2X_X);
+    u32 p0 = gp2x_poll_count;
+    gp2xCtrlData c;
+    EXPECT_EQ(gp2xCtrlReadBufferPositive(&c, 1), 1);
+    EXPECT_EQ(c.Buttons, GP2X_X);
+    EXPECT_EQ(gp2x_poll_count - p0, 6u);
+    // With every button up the read keeps polling: the script's dry limit
+    // is the only way out.
+    gp2x_script_mask(0);
+    gp2x_script_set_dry_limit(1000, [] { longjmp(dry_jump, 1); });
+    if (setjmp(dry_jump) == 0) {
+        gp2xCtrlReadBufferPositive(&c, 1);
+        ADD_FAILURE() << "the read returned with no button down";
+    }
+    EXPECT_EQ(c.Buttons, 0u);
+}
+
+}  // namespace
