@@ -15,6 +15,17 @@ xwin_start_x
 xwin_workdir
 echo "zeft_speed_limiter=0" > "$XWIN_DIR/set/default.set"
 (cd "$XWIN_DIR" && "$K4RUN" --frames 60 --screenshot ref.png) || xwin_fail "kesto4-run"
+# Over the picture the loop draws the trigger-layer markers, black while no
+# layer is held: 11 x 4 pixels in each top corner.
+"$XWIN_PY" - "$XWIN_DIR/ref.png" <<'PY' || xwin_fail "markers"
+import sys
+from PIL import Image, ImageDraw
+im = Image.open(sys.argv[1]).convert("RGB")
+d = ImageDraw.Draw(im)
+d.rectangle([0, 0, 10, 3], fill=(0, 0, 0))
+d.rectangle([309, 0, 319, 3], fill=(0, 0, 0))
+im.save(sys.argv[1])
+PY
 xwin_start_kesto4 KESTO4_TEST_FREEZE_AT=60
 xwin_wait_file "$XWIN_DIR/kesto4.frozen" 30 || xwin_fail "kesto4 never reached frame 60"
 xwin_wait_match "$XWIN_DIR/ref.png" 10 || xwin_fail "the window is not the booted screen"

@@ -2,9 +2,10 @@
 // temporary one (the program reads and writes ./ files), the screen open on
 // SDL's dummy video driver (CTest sets SDL_VIDEODRIVER=dummy; set here too
 // for a binary run by hand), the palette built, the settings at their
-// defaults, the poll at start-up, and the poll scripted: its clock stands
-// still unless a test says otherwise, and a poll with nothing to read fails
-// the test instead of waiting for ever.
+// defaults, the build's keyboard skins in ./graphics, the poll at start-up,
+// and the poll scripted: its clock stands still unless a test says
+// otherwise, and a poll with nothing to read fails the test instead of
+// waiting for ever.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,6 +31,8 @@ struct FrontTest : ::testing::Test {
         ASSERT_EQ(chdir(dir.path().c_str()), 0);
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // The on-screen keyboard's skins, which the screen set-up loads.
+        ASSERT_EQ(symlink(K4_RUNTIME_DIR "/graphics", "graphics"), 0);
         if (!back_surface) {
             ASSERT_EQ(psp_sdl_init(), 1) << SDL_GetError();
         }

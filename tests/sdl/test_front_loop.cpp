@@ -19,11 +19,14 @@ struct Loop : FrontTest {
         ZEFT.psp_skip_max_frame = 0;
         ZEFT.psp_skip_cur_frame = 0;
     }
-    // The back surface is the visible window of the TED screen through g_pal.
+    // The back surface is the visible window of the TED screen through g_pal,
+    // but for the trigger-layer markers over its top corners (11 x 4 each).
     static bool surface_is_picture() {
         std::vector<u8> rgb(320 * 240 * 3);
         palette_window_rgb(ted8360->screen, rgb.data());
         for (int i = 0; i < 320 * 240; i++) {
+            int x = i % 320, y = i / 320;
+            if (y <= 3 && (x <= 10 || x >= 309)) continue;
             u8 p[3];
             rgb565_to_rgb(px(i % 320, i / 320), p);
             if (memcmp(p, &rgb[i * 3], 3)) return false;
