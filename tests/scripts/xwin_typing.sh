@@ -9,13 +9,16 @@
 # the window must then equal.
 set -u
 . "$K4SRC/tests/lib/xwin_lib.sh"
+. "$K4SRC/tests/lib/xwin_menu.sh"
 xwin_init
-xwin_start_x
+menu_start_x
 xwin_workdir
 echo "zeft_speed_limiter=50" > "$XWIN_DIR/set/default.set"
 (cd "$XWIN_DIR" && "$K4RUN" --frames 60 --screenshot ready.png) || xwin_fail "kesto4-run"
 xwin_start_kesto4 KESTO4_TEST_FREEZE_AT=300
-xwin_wait_match "$XWIN_DIR/ready.png" 20 0 0 0 320 60 || xwin_fail "no prompt"
+menu_leave_startup
+# Rows 0-3 hold the trigger-layer markers the loop draws over the picture.
+xwin_wait_match "$XWIN_DIR/ready.png" 20 0 0 4 320 60 || xwin_fail "no prompt"
 xwin_type 'print 12+3'
 xwin_key Return
 xwin_wait_file "$XWIN_DIR/kesto4.frozen" 30 || xwin_fail "kesto4 never reached frame 300"
