@@ -83,7 +83,21 @@ xwin_init() {
   trap xwin_cleanup EXIT
 }
 
+# Now and then a display reported ready cannot be opened: an Xvfb of a
+# parallel run going down on the same number takes the socket with it. A
+# fresh server then.
 xwin_start_x() {
+  local attempt
+  for attempt in 1 2 3; do
+    xwin_start_x_once
+    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    kill "$XWIN_XPID" 2>/dev/null; wait "$XWIN_XPID" 2>/dev/null; XWIN_XPID=
+    rm -f "$XWIN_XFD_FILE"
+  done
+  xwin_fail "no X display could be opened"
+}
+
+xwin_start_x_once() {
   XWIN_XFD_FILE=$(mktemp)
   Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$XWIN_XFD_FILE" >/dev/null 2>&1 &
   XWIN_XPID=$!

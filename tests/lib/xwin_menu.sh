@@ -8,10 +8,6 @@
 #                                  the box (end exclusive) of the window
 #                                  holds text in the selection's cyan
 #   menu_crop OUT X0 Y0 X1 Y1      a capture of the window cut to the box
-#   menu_start_x                   xwin_start_x, with a fresh server when
-#                                  the display reported ready cannot be
-#                                  opened (a parallel run's Xvfb going down
-#                                  on the same number takes its socket along)
 #   menu_leave_startup             waits for the main menu that opens by
 #                                  itself after start-up, leaves it with
 #                                  SELECT (F9) and waits until it is gone
@@ -50,16 +46,6 @@ menu_crop() {
   xwin_capture "$out.full.png"
   "$XWIN_PY" -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).convert("RGB").crop(tuple(int(v) for v in sys.argv[3:7])).save(sys.argv[2])' \
     "$out.full.png" "$out" "$@"
-}
-
-menu_start_x() {
-  local attempt
-  for attempt in 1 2 3; do
-    xwin_start_x
-    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
-    kill "$XWIN_XPID" 2>/dev/null; wait "$XWIN_XPID" 2>/dev/null; XWIN_XPID=
-  done
-  xwin_fail "no X display could be opened"
 }
 
 menu_leave_startup() {

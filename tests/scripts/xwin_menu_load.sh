@@ -9,7 +9,7 @@ set -u
 . "$K4SRC/tests/lib/xwin_lib.sh"
 . "$K4SRC/tests/lib/xwin_menu.sh"
 xwin_init
-menu_start_x
+xwin_start_x
 xwin_workdir
 (cd "$XWIN_DIR" && "$K4RUN" --load prg/hello.prg --frames 150 --screenshot ref.png) || xwin_fail "kesto4-run"
 xwin_start_kesto4

@@ -8,7 +8,7 @@ set -u
 . "$K4SRC/tests/lib/xwin_lib.sh"
 . "$K4SRC/tests/lib/xwin_menu.sh"
 xwin_init
-menu_start_x
+xwin_start_x
 xwin_workdir
 SKIP_ROW="140 45 170 55"   # the value of "Skip frame         :"
 

@@ -11,7 +11,7 @@ set -u
 . "$K4SRC/tests/lib/xwin_lib.sh"
 . "$K4SRC/tests/lib/xwin_menu.sh"
 xwin_init
-menu_start_x
+xwin_start_x
 xwin_workdir
 echo "zeft_speed_limiter=50" > "$XWIN_DIR/set/default.set"
 (cd "$XWIN_DIR" && "$K4RUN" --frames 60 --screenshot ready.png) || xwin_fail "kesto4-run"

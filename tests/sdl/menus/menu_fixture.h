@@ -91,32 +91,19 @@ inline bool shows(int x, int y, const std::string &text, u16 colour) {
     return same;
 }
 
-// The test's own working directory; SDL is set up once per process in a
-// directory holding the on-screen keyboard's skins, if the build made any.
+// The test's own working directory; the screen is set up once per process.
 class MenuTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static bool ready;
-        if (ready) return;
-        ready = true;
-        static K4TempDir init_dir;
-        std::string skins = std::string(K4_RUNTIME_DIR) + "/graphics";
-        std::string cmd = "cp -r '" + skins + "' '" + init_dir.path() + "/' 2>/dev/null";
-        if (system(cmd.c_str())) {
-        }
-        char cwd[1024];
-        if (!getcwd(cwd, sizeof cwd)) cwd[0] = 0;
-        if (chdir(init_dir.path().c_str())) {
-        }
-        ASSERT_EQ(psp_sdl_init(), 1) << SDL_GetError();
-        if (chdir(cwd)) {
-        }
-    }
-
     void SetUp() override {
         ASSERT_TRUE(dir_.ok());
         if (getcwd(old_cwd_, sizeof old_cwd_) == nullptr) old_cwd_[0] = 0;
         ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+        // The on-screen keyboard's skins, which the screen set-up and the
+        // skin row load.
+        ASSERT_EQ(symlink(K4_RUNTIME_DIR "/graphics", "graphics"), 0);
+        if (!back_surface) {
+            ASSERT_EQ(psp_sdl_init(), 1) << SDL_GetError();
+        }
         dir_.mkdir("prg");
         dir_.mkdir("set");
         dir_.mkdir("kbd");

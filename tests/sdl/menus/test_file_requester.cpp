@@ -81,14 +81,13 @@ TEST_F(FileRequester, ListsWhatEachKindOffers) {
 
     // The working directory has no way up; a missing one lists only "..".
     getDir("./");
-    EXPECT_EQ(listing()[0], "kbd/");
+    EXPECT_EQ(listing(), (Names{"graphics/", "kbd/", "prg/", "set/"}));
     EXPECT_EQ(getDir("./gone/"), -1);
     EXPECT_EQ(listing(), (Names{".."}));
 
     char *dirs[8] = {};
-    ASSERT_EQ(psp_fmgr_get_dir_list("./", 8, dirs), 3);
-    EXPECT_STREQ(dirs[0], "kbd/");
-    EXPECT_STREQ(dirs[2], "set/");
+    ASSERT_EQ(psp_fmgr_get_dir_list("./prg/", 8, dirs), 1);
+    EXPECT_STREQ(dirs[0], "sub/");
     for (char *d : dirs) free(d);
 }
 
@@ -106,16 +105,16 @@ TEST_F(FileRequester, WalksUpAndDownAndChoosesAProgram) {
     touch("prg/games/jumper.prg");
     touch("prg/a.prg");
     // ./prg/: "..", games/, a.prg. Y goes up to "./" with prg/ selected
-    // (kbd/, prg/, set/); B walks back in; DOWN, B into games/; DOWN, B
-    // chooses jumper.prg.
+    // (graphics/, kbd/, prg/, set/); B walks back in; DOWN, B into games/;
+    // DOWN, B chooses jumper.prg.
     then([&] { tap(GP2X_Y); });
     then([&] {
-        EXPECT_TRUE(row_selected(1, "prg/"));
-        EXPECT_TRUE(shows(0, 15, std::string("kbd/").append(26, ' '), PSP_SDL_GREY));
+        EXPECT_TRUE(row_selected(2, "prg/"));
+        EXPECT_TRUE(shows(0, 15, std::string("graphics/").append(21, ' '), PSP_SDL_GREY));
         tap(GP2X_Y);  // nothing above "./"
     });
     then([&] {
-        EXPECT_TRUE(row_selected(1, "prg/"));
+        EXPECT_TRUE(row_selected(2, "prg/"));
         tap(GP2X_B);
     });
     then([&] {

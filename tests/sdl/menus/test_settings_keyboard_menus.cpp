@@ -258,6 +258,27 @@ TEST_F(KeyboardMenu, TypingAssignsTheKeyTyped) {
     EXPECT_EQ(psp_kbd_mapping[KBD_UP], 33);
 }
 
+TEST_F(KeyboardMenu, SkinRowCyclesThroughTheSkins) {
+    // The build's skins are "contrast" and "default"; start-up took default.
+    ASSERT_EQ(psp_kbd_last_skin, 1);
+    int start = psp_kbd_skin;
+    then([&] {
+        taps(GP2X_DOWN, 4);  // wraps to "Skin     :"
+        tap(GP2X_B);
+    });
+    then([&] {
+        EXPECT_EQ(psp_kbd_skin, 1 - start);
+        EXPECT_TRUE(shows(80, 5, start == 1 ? "contrast" : "default", PSP_SDL_CYAN));
+        tap(GP2X_X);
+    });
+    then([&] {
+        EXPECT_EQ(psp_kbd_skin, start);
+        tap(GP2X_A);
+    });
+    psp_keyboard_menu();
+    EXPECT_TRUE(orbik_isinitialized());
+}
+
 TEST_F(KeyboardMenu, SaveLoadAndResetOfMappings) {
     std::string said;
     on_message() = [&](const char *) {
