@@ -2,7 +2,7 @@
 #
 #   . "$K4SRC/tests/lib/xwin_lib.sh"
 #   xwin_init                      # checks the tools, sets the clean-up trap
-#   xwin_start_x                   # a private Xvfb (free display found by -displayfd)
+#   xwin_start_x                   # a private Xvfb on a free display drawn at random
 #   xwin_workdir                   # a fresh copy of $K4BIN/runtime in XWIN_DIR
 #   echo zeft_speed_limiter=0 > "$XWIN_DIR/set/default.set"   # adjust as needed
 #   xwin_start_kesto4 [VAR=VALUE ...]   # kesto4 in XWIN_DIR; waits for its window
@@ -18,8 +18,9 @@
 #
 # Functions:
 #   xwin_init           checks the tools; on EXIT xwin_cleanup runs.
-#   xwin_start_x        starts Xvfb -displayfd with a 24-bit 640 x 480 screen
-#                       and no TCP; sets XWIN_DISPLAY (":N") and exports DISPLAY.
+#   xwin_start_x        starts Xvfb on a free display with -displayfd, a 24-bit
+#                       640 x 480 screen and no TCP; sets XWIN_DISPLAY (":N")
+#                       and exports DISPLAY.
 #   xwin_workdir        XWIN_DIR := a temporary copy of $K4BIN/runtime;
 #                       HOME points there too, so the drive's $HOME/zeft is ours.
 #   xwin_start_kesto4   starts $K4BIN/kesto4 in XWIN_DIR with the dummy audio
@@ -83,31 +84,35 @@ xwin_init() {
   trap xwin_cleanup EXIT
 }
 
-# Now and then a display reported ready cannot be opened: an Xvfb of a
-# parallel run going down on the same number takes the socket with it. A
-# fresh server then.
+# The display number is drawn at random from 100-999 rather than left to
+# -displayfd, which takes the lowest free one: parallel runs would then reuse
+# a number just given up, and an Xvfb going down removes the socket of the
+# one that took its number over. -displayfd still says when it is ready.
 xwin_start_x() {
   local attempt
-  for attempt in 1 2 3; do
-    xwin_start_x_once
-    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
-    kill "$XWIN_XPID" 2>/dev/null; wait "$XWIN_XPID" 2>/dev/null; XWIN_XPID=
+  for attempt in 1 2 3 4 5; do
+    xwin_start_x_once && xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    if [ -n "$XWIN_XPID" ]; then kill "$XWIN_XPID" 2>/dev/null; wait "$XWIN_XPID" 2>/dev/null; fi
+    XWIN_XPID=
     rm -f "$XWIN_XFD_FILE"
   done
   xwin_fail "no X display could be opened"
 }
 
 xwin_start_x_once() {
+  local n
+  n=$((RANDOM % 900 + 100))
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && return 1
   XWIN_XFD_FILE=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$XWIN_XFD_FILE" >/dev/null 2>&1 &
+  Xvfb ":$n" -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$XWIN_XFD_FILE" >/dev/null 2>&1 &
   XWIN_XPID=$!
   local i
   for i in $(seq 100); do
     [ -s "$XWIN_XFD_FILE" ] && break
-    kill -0 "$XWIN_XPID" 2>/dev/null || xwin_fail "Xvfb did not start"
+    kill -0 "$XWIN_XPID" 2>/dev/null || return 1
     sleep 0.1
   done
-  [ -s "$XWIN_XFD_FILE" ] || xwin_fail "Xvfb gave no display number"
+  [ -s "$XWIN_XFD_FILE" ] || return 1
   XWIN_DISPLAY=":$(head -n 1 "$XWIN_XFD_FILE" | tr -d ' \n')"
   export DISPLAY="$XWIN_DISPLAY"
 }
