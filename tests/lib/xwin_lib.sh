@@ -124,12 +124,35 @@ xwin_workdir() {
 }
 
 xwin_start_kesto4() {
-  (cd "$XWIN_DIR" && exec env SDL_AUDIODRIVER=dummy "$@" "$K4BIN/kesto4") >"$XWIN_DIR/kesto4.out" 2>&1 &
+  local attempt
+  for attempt in 1 2 3; do
+    xwin_start_kesto4_once "$@" && return 0
+    # Its display went away under it (see xwin_start_x): a fresh server.
+    if [ -n "$XWIN_XPID" ]; then kill "$XWIN_XPID" 2>/dev/null; wait "$XWIN_XPID" 2>/dev/null; fi
+    XWIN_XPID=
+    xwin_start_x
+  done
+  xwin_fail "kesto4 found no X display to open"
+}
+
+# 0 once the window is up; 1 when kesto4 could not open the display. SDL is
+# held to X11, so that it never falls back to a text-mode driver.
+xwin_start_kesto4_once() {
+  # Under the sanitizers: the X11 library's own leftovers at exit are not
+  # ours to report (tests/lib/x11_leaks.supp).
+  local lsan="suppressions=$K4SRC/tests/lib/x11_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  (cd "$XWIN_DIR" && exec env SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 LSAN_OPTIONS="$lsan" "$@" "$K4BIN/kesto4") \
+    >"$XWIN_DIR/kesto4.out" 2>&1 &
   XWIN_PID=$!
   local i
   XWIN_WID=
   for i in $(seq 200); do
-    kill -0 "$XWIN_PID" 2>/dev/null || xwin_fail "kesto4 ended before its window appeared"
+    if ! kill -0 "$XWIN_PID" 2>/dev/null; then
+      wait "$XWIN_PID" 2>/dev/null
+      XWIN_PID=
+      grep -q "open X11 display" "$XWIN_DIR/kesto4.out" && return 1
+      xwin_fail "kesto4 ended before its window appeared"
+    fi
     XWIN_WID=$(xdotool search --onlyvisible --pid "$XWIN_PID" 2>/dev/null | head -n 1)
     [ -n "$XWIN_WID" ] || XWIN_WID=$(xdotool search --onlyvisible --name '^Kesto/4$' 2>/dev/null | head -n 1)
     [ -n "$XWIN_WID" ] && break

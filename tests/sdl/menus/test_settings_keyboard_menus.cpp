@@ -148,7 +148,8 @@ TEST_F(SettingsMenu, SavesLoadsAndResets) {
         tap(GP2X_A);
     });
     psp_settings_menu();
-    std::string saved(reinterpret_cast<const char *>(k4_read_file(dir_.file("set/default.set")).data()));
+    std::vector<unsigned char> bytes = k4_read_file(dir_.file("set/default.set"));
+    std::string saved(bytes.begin(), bytes.end());
     EXPECT_NE(saved.find("psp_cpu_clock=210\n"), std::string::npos) << saved;
     EXPECT_EQ(ZEFT.psp_cpu_clock, 200);  // load and reset act on the record
 }
@@ -314,7 +315,8 @@ TEST_F(KeyboardMenu, SaveLoadAndResetOfMappings) {
         tap(GP2X_A);
     });
     psp_keyboard_menu();
-    std::string saved(reinterpret_cast<const char *>(k4_read_file(dir_.file("kbd/default.kbd")).data()));
+    std::vector<unsigned char> bytes = k4_read_file(dir_.file("kbd/default.kbd"));
+    std::string saved(bytes.begin(), bytes.end());
     EXPECT_NE(saved.find("B=1\n"), std::string::npos);
     EXPECT_EQ(psp_kbd_mapping_L[KBD_CIRCLE], 69);
 }
