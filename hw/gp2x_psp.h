@@ -121,17 +121,21 @@ void gp2x_script_dry_poll();
 // ---- the desktop (host builds) -------------------------------------------
 //
 // On the desktop the reserved keys of the stand-in table (gp2x_psp_sdl.cpp)
-// are GP2X buttons. Every other key goes to the typing hook, if one is set
-// (the frame loop's desktop typing), which is also called once per poll
-// without a key so that it can count polls. In menu mode the typing hook
-// is not called and the arrow keys, Return and Escape are UP, DOWN, LEFT,
-// RIGHT, B and A.
+// are GP2X buttons. The frame loop's own poll of each frame (armed by
+// gp2x_host_frame_poll just before it calls the dispatch) is a typing poll:
+// every other key goes to the typing hook, if one is set, which is also
+// called once per typing poll without a key so that it can count frames.
+// Every other poll (a menu's, or the dispatch's second one on its way into
+// a menu) is in menu mode: there the arrow keys, Return and Escape are UP,
+// DOWN, LEFT, RIGHT, B and A, and only key releases reach the hook.
 struct gp2x_key {
     int sym;      // SDL key symbol
     int unicode;  // SDL's translated character, 0 if none
     int down;
 };
-typedef void (*gp2x_key_hook)(const gp2x_key *key);  // key null: a poll without a key
+typedef void (*gp2x_key_hook)(const gp2x_key *key);  // key null: a typing poll without a key
 void gp2x_set_key_hook(gp2x_key_hook hook);
-// Sets menu mode on (1) or off (0); returns the previous mode.
+// Makes the next poll a typing poll (unless menu mode is forced).
+void gp2x_host_frame_poll();
+// Forces menu mode on every poll (1) or not (0); returns the previous value.
 int gp2x_host_menu_keys(int on);

@@ -10,7 +10,9 @@
 namespace {
 
 gp2x_key_hook loc_key_hook;
-int loc_menu_keys;
+int loc_menu_keys;     // forced menu mode
+int loc_frame_armed;   // the next poll is the frame loop's
+int loc_typing;        // this poll is a typing one
 
 #if !K4_GP2X
 // The desktop keys of the GP2X buttons, as joystick button numbers of the
@@ -53,7 +55,7 @@ constexpr HostKey loc_host_keys[] = {
 
 int loc_host_button(SDLKey sym) {
     for (const HostKey &k : loc_host_keys)
-        if (k.sym == sym && (!k.menu_only || loc_menu_keys)) return k.button;
+        if (k.sym == sym && (!k.menu_only || !loc_typing)) return k.button;
     return -1;
 }
 
@@ -90,7 +92,9 @@ gp2x_event loc_translate(const SDL_Event &e) {
         int down = e.type == SDL_KEYDOWN;
         int button = loc_host_button(e.key.keysym.sym);
         if (button >= 0) return {down ? GP2X_EV_DOWN : GP2X_EV_UP, button};
-        if (loc_key_hook && !loc_menu_keys) {
+        // Key releases always reach the typing, so that nothing stays
+        // held down across a menu.
+        if (loc_key_hook && (loc_typing || !down)) {
             gp2x_key k = {int(e.key.keysym.sym), int(e.key.keysym.unicode), down};
             loc_key_hook(&k);
         }
@@ -106,6 +110,8 @@ gp2x_event loc_translate(const SDL_Event &e) {
 
 void gp2x_set_key_hook(gp2x_key_hook hook) { loc_key_hook = hook; }
 
+void gp2x_host_frame_poll() { loc_frame_armed = 1; }
+
 int gp2x_host_menu_keys(int on) {
     int was = loc_menu_keys;
     loc_menu_keys = on;
@@ -115,7 +121,9 @@ int gp2x_host_menu_keys(int on) {
 int gp2xCtrlPeekBufferPositive(gp2xCtrlData *pc) {
     u32 ticks;
     if (!gp2x_script_ticks(&ticks)) ticks = SDL_GetTicks();
-    if (loc_key_hook && !loc_menu_keys) loc_key_hook(nullptr);
+    loc_typing = loc_frame_armed && !loc_menu_keys;
+    loc_frame_armed = 0;
+    if (loc_key_hook && loc_typing) loc_key_hook(nullptr);
     gp2x_event ev;
     if (!gp2x_script_next(&ev)) {
         SDL_Event e;

@@ -10,9 +10,15 @@
 // tests run the very same cycles over a recording bus.
 //
 // Timing model: cycle 1 of every instruction fetches the opcode and the two
-// bytes after it at once; later cycles make only the instruction's real
-// accesses (no dummy reads), each in the cycle the table gives, so that
-// reads and writes of TED registers meet the raster beam at the right slot.
+// bytes after it at once; later cycles make the instruction's accesses in
+// the cycles the chip makes them, so that reads and writes of TED registers
+// meet the raster beam at the right slot. Of the chip's dummy reads only
+// the one an indexed read-modify-write makes while it adds the index is
+// made here.
+//
+// st has no B flag: bit 5 reads set and bit 4 clear; PHP and BRK push the
+// byte with both set, an interrupt with bit 4 clear, and PLP and RTI ignore
+// both bits of what they pull.
 #pragma once
 
 #include "machine/types.h"
@@ -27,7 +33,7 @@ public:
     u32 ea = 0;        // operand word after the fetch, then the effective address
     u32 pc = 0;
     u8 sp = 0;
-    u8 st = 0;
+    u8 st = 0;         // bits 4 and 5: see above
     u8 ac = 0;
     u8 xr = 0;
     u8 yr = 0;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "config/global.h"
+#include "hw/gp2x_psp.h"
 #include "machine/cpu.h"
 #include "machine/tedmem.h"
 #include "peripherals/sound.h"
@@ -45,6 +46,7 @@ namespace {
 void loc_emulate_frame() {
     ted8360->ted_process();
     zeft_frames_emulated++;
+    gp2x_host_frame_poll();
     psp_update_keys();
 }
 

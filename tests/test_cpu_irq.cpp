@@ -1,6 +1,7 @@
 // Interrupts: the latch sampled at the end of every cycle but an
 // instruction's last, the I flag tested only at the next instruction start,
-// the one-cycle entry, BRK's B bit, and what PLP and RTI load.
+// the one-cycle entry, and bits 4 and 5 of the status byte as the stack sees
+// them: there is no B flag to keep, only the byte BRK and PHP push.
 #include <gtest/gtest.h>
 
 #include "tests/test_cpu_harness.h"
@@ -83,29 +84,42 @@ TEST(CpuIrq, EntryIsOneCycleOfThreePushesAndTwoVectorReads) {
     EXPECT_EQ(mc.cpu->pc, 0x3000u);
 }
 
-TEST(CpuIrq, BrkSetsBAndItStaysUntilPlpOrRti) {
+TEST(CpuIrq, BrkAndPhpPushBitFourSetAndAnInterruptClear) {
     IrqMachine mc({0x00, 0x00}, 0x20, false);
-    mc.poke(0x3000, {0x08});  // PHP in the handler
+    mc.poke(0x3000, {0x08, NOP});  // PHP in the handler
     EXPECT_EQ(mc.step(), 7);
     EXPECT_EQ(mc.mem->ram[0x1FD], 0x30);
-    EXPECT_EQ(mc.cpu->st, 0x34);
+    EXPECT_EQ(mc.cpu->st, 0x24);  // I set, nothing kept of B
     EXPECT_EQ(mc.pushed_pc(), 0x1002);
     EXPECT_EQ(mc.step(), 3);
-    EXPECT_EQ(mc.mem->ram[0x1FC], 0x34);  // PHP pushes st unchanged
+    EXPECT_EQ(mc.mem->ram[0x1FC], 0x34);
 
-    // An interrupt inside the BRK handler pushes B set as well.
-    mc.cpu->st = 0x30;
+    // An interrupt taken inside the BRK handler is seen as an interrupt.
+    mc.cpu->st = 0x20;
     mc.cpu->irqpending = 1;
-    mc.step();
-    EXPECT_EQ(mc.mem->ram[0x100 + u8(mc.cpu->sp + 1)], 0x30);
+    EXPECT_EQ(mc.step(), 1);
+    EXPECT_EQ(mc.mem->ram[0x1F9], 0x20);
+    EXPECT_EQ(mc.cpu->sp, 0xF8);
 }
 
-TEST(CpuIrq, PlpAndRtiClearBAndTakeBit5AsPulled) {
+TEST(CpuIrq, PushesForceBitsFourAndFiveWhateverStHolds) {
+    // st set from outside with bit 5 clear and bit 4 set: PHP shows both,
+    // the interrupt entry bit 5 only.
+    IrqMachine mc({0x08, NOP}, 0x11, false);
+    mc.step();
+    EXPECT_EQ(mc.mem->ram[0x1FF], 0x31);
+    mc.cpu->irqpending = 1;
+    mc.step();
+    EXPECT_EQ(mc.mem->ram[0x1FC], 0x21);
+}
+
+TEST(CpuIrq, PlpAndRtiDropBitsFourAndFive) {
     struct {
         u8 op;
         u8 pulled;
         u8 st;
-    } cases[] = {{0x28, 0xFF, 0xEF}, {0x28, 0x00, 0x00}, {0x40, 0xFF, 0xEF}, {0x40, 0x00, 0x00}};
+    } cases[] = {{0x28, 0xFF, 0xEF}, {0x28, 0x00, 0x20}, {0x28, 0x10, 0x20}, {0x28, 0xCB, 0xEB},
+                 {0x40, 0xFF, 0xEF}, {0x40, 0x00, 0x20}, {0x40, 0x30, 0x20}};
     for (auto &c : cases) {
         IrqMachine mc({c.op}, 0x34, false);
         mc.cpu->sp = 0xFC;

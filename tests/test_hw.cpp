@@ -3,6 +3,7 @@
 // desktop; and the frame loop's speed limiter and exit handler.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -249,6 +250,11 @@ TEST_F(Limiter, DeadlineComparisonSurvivesTheWrap) {
 // The exit handler on the desktop, in a child process: the output streams
 // closed, the clock back to 200 MHz, the descriptor released, and then the
 // process ends with the status exit was given, in the same directory.
+struct ExitReport {
+    u16 pll, disp, fd, stdout_free;
+    char cwd[512];
+};
+
 TEST(ExitHandler, RestoresTheClockAndEndsWithTheStatus) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -262,36 +268,37 @@ TEST(ExitHandler, RestoresTheClockAndEndsWithTheStatus) {
         set_speed_clock(100);
         // Handlers run in reverse order: this one after cleanup_output.
         atexit([] {
-            u16 r[3] = {reg(CPULCD_REG_PLL), reg(CPULCD_REG_DISP), u16(gp2x_dev.fd)};
-            char cwd[512] = {};
-            if (!getcwd(cwd, sizeof cwd)) cwd[0] = 0;
-            // stdout is closed: its descriptor is free again.
+            ExitReport r = {reg(CPULCD_REG_PLL), reg(CPULCD_REG_DISP), u16(gp2x_dev.fd), 0, {}};
+            if (!getcwd(r.cwd, sizeof r.cwd)) r.cwd[0] = 0;
+            // Standard output is closed: its descriptor is free again.
             int probe = dup(out);
-            u16 stdout_free = probe == 1;
-            if (write(out, r, sizeof r) != sizeof r || write(out, &stdout_free, 2) != 2 ||
-                write(out, cwd, sizeof cwd) != sizeof cwd)
-                _exit(99);
+            r.stdout_free = probe == 1 || fcntl(1, F_GETFD) < 0;
+            if (write(out, &r, sizeof r) != ssize_t(sizeof r)) _exit(99);
         });
         atexit(cleanup_output);
         exit(3);
     }
     close(fds[1]);
-    u16 r[4];
-    char cwd[512];
-    ASSERT_EQ(read(fds[0], r, sizeof r), ssize_t(sizeof r));
-    ASSERT_EQ(read(fds[0], cwd, sizeof cwd), ssize_t(sizeof cwd));
+    ExitReport r;
+    size_t got = 0;
+    while (got < sizeof r) {
+        ssize_t n = read(fds[0], reinterpret_cast<char *>(&r) + got, sizeof r - got);
+        if (n <= 0) break;
+        got += size_t(n);
+    }
     close(fds[0]);
     int status;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(got, sizeof r);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
-    EXPECT_EQ(r[0], 0x4904);
-    EXPECT_EQ(r[1] >> 8, 0x4E);
-    EXPECT_EQ(r[2], 0);
-    EXPECT_EQ(r[3], 1);
+    EXPECT_EQ(r.pll, 0x4904);
+    EXPECT_EQ(r.disp >> 8, 0x4E);
+    EXPECT_EQ(r.fd, 0);
+    EXPECT_EQ(r.stdout_free, 1);
     char here[512];
     ASSERT_TRUE(getcwd(here, sizeof here));
-    EXPECT_STREQ(cwd, here);
+    EXPECT_STREQ(r.cwd, here);
 }
 
 }  // namespace

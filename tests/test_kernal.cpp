@@ -484,4 +484,45 @@ TEST(Kernal, InterruptsLeaveBasicsPageSevenBytesAlone) {
     EXPECT_EQ(b.m->ram[0x07FF], 0xA5);
 }
 
+// BRK goes through CBINV: the KERNAL's own handler resets the channels,
+// says BREAK and returns to the prompt, which then still takes keys.
+TEST(Kernal, BrkSaysBreakAndReturnsToThePrompt) {
+    Box b;
+    b.run({0x00, 0x00, 0x4C, 0x0F, 0x10}, 20);
+    int row = 0;
+    while (row < 25 && b.text(row) != "BREAK") row++;
+    ASSERT_LT(row, 24) << b.text(0) << "/" << b.text(1) << "/" << b.text(2) << "/" << b.text(3);
+    EXPECT_EQ(b.text(row + 1), "READY.");
+    u8 t0 = b.m->ram[0xA5];
+    b.key(kA);
+    EXPECT_EQ(b.text(row + 2), "A");
+    EXPECT_EQ(u8(b.m->ram[0xA5] - t0), 5);
+}
+
+// A BRK handler that lets interrupts in: each raster interrupt taken inside
+// it goes to the IRQ handler (the pushed status has bit 4 clear), so the
+// handler is entered once and the clock keeps running.
+TEST(Kernal, InterruptInsideTheBrkHandlerIsAnInterrupt) {
+    Box b;
+    b.poke(0x1040, {0x00, 0x00});
+    b.run({0xA9, 0x20, 0x8D, 0x16, 0x03,   // CBINV = $1020
+           0xA9, 0x10, 0x8D, 0x17, 0x03,
+           0x00, 0x00,                     // BRK
+           0x4C, 0x19, 0x10, 0, 0, 0, 0,
+           0xEE, 0x40, 0x10,               // $1020: INC $1040
+           0x58,                           // CLI
+           0xBA, 0x8E, 0x41, 0x10,         // TSX, STX $1041
+           0x4C, 0x24, 0x10},
+          5);
+    EXPECT_EQ(b.m->ram[0x1040], 1);
+    u8 sp = b.m->ram[0x1041];
+    u8 t0 = b.m->ram[0xA5];
+    b.frames(20);
+    EXPECT_EQ(b.m->ram[0x1040], 1);
+    EXPECT_EQ(b.m->ram[0x1041], sp);
+    EXPECT_EQ(u8(b.m->ram[0xA5] - t0), 20);
+    EXPECT_GE(b.c->pc, 0x1024u);
+    EXPECT_LE(b.c->pc, 0x102Au);
+}
+
 }  // namespace

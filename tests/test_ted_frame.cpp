@@ -177,7 +177,8 @@ TEST(TedFrame, RunnerScreenshotShowsTheEmulatedWindow) {
     for (int f = 0; f < 50; f++) m->ted_process();
     EXPECT_TRUE(got == window_of(*m));
 
-    EXPECT_EQ(run(K4_RUN_PATH " --frames 1 --screenshot " + dir.path() + "/no/such/dir/a.png 2>/dev/null"), 1);
+    // A picture that could never be written is refused before the run.
+    EXPECT_EQ(run(K4_RUN_PATH " --frames 1 --screenshot " + dir.path() + "/no/such/dir/a.png 2>/dev/null"), 2);
     EXPECT_EQ(run(K4_RUN_PATH " --screenshot 2>/dev/null"), 2);
 }
 

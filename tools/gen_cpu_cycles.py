@@ -14,7 +14,8 @@ access. Cycle counts: N, N+ (one more when indexing crosses a page), br
 (branch: 2 / 3 / 4), halts. Access letters:
   R read of the EA      w write of the unchanged value   W write of the result
   P pointer byte read   X read of EA + 1                 S push   U pull
-  V vector byte read
+  V vector byte read    D read of the EA before its page fix-up (the value
+                          is dropped: the chip reads there while it adds)
 An access in parentheses replaces the access of the same kind in the last
 cycle when the page is crossed; the extra cycle comes before it. Without a
 parenthesized access the extra cycle comes after the last access.
@@ -26,11 +27,11 @@ TABLE = """
 00 BRK imp  1 7     S3 S4 S5 V6 V7
 01 ORA izx  2 6     P4 P5 R6
 02 JAM imp  1 halts
-03 SLO izx  2 8     P4 P5 R6 w6 R6 W7
+03 SLO izx  2 8     P4 P5 R6 w7 W8
 04 NOP zp   2 3
 05 ORA zp   2 3     R3
 06 ASL zp   2 5     R3 w4 W5
-07 SLO zp   2 5     R3 w3 R3 W4
+07 SLO zp   2 5     R3 w4 W5
 08 PHP imp  1 3     S3
 09 ORA imm  2 2
 0A ASL acc  1 2
@@ -38,63 +39,63 @@ TABLE = """
 0C NOP abs  3 4
 0D ORA abs  3 4     R4
 0E ASL abs  3 6     R4 w5 W6
-0F SLO abs  3 6     R3 w3 R4 W5
+0F SLO abs  3 6     R4 w5 W6
 10 BPL rel  2 br
 11 ORA izy  2 5+    P3 P4 R5 (R6)
 12 JAM imp  1 halts
-13 SLO izy  2 8+    P3 P4 R5 w5 R5 W6
+13 SLO izy  2 8     P3 P4 D5 R6 w7 W8
 14 NOP zpx  2 4
-15 ORA zpx  2 4     R3
+15 ORA zpx  2 4     R4
 16 ASL zpx  2 6     R4 w5 W6
-17 SLO zpx  2 6     R3 w3 R3 W4
+17 SLO zpx  2 6     R4 w5 W6
 18 CLC imp  1 2
 19 ORA aby  3 4+    R4 (R5)
 1A NOP imp  1 2
-1B SLO aby  3 7+    R4 w4 R5 W6
+1B SLO aby  3 7     D4 R5 w6 W7
 1C NOP abx  3 4+
 1D ORA abx  3 4+    R4 (R5)
-1E ASL abx  3 7     R4 w6 W7
-1F SLO abx  3 7+    R4 w4 R5 W5
+1E ASL abx  3 7     D4 R5 w6 W7
+1F SLO abx  3 7     D4 R5 w6 W7
 20 JSR abs  3 6     S4 S5
 21 AND izx  2 6     P4 P5 R6
 22 JAM imp  1 halts
-23 RLA izx  2 8     P4 P5 R5 W6
-24 BIT zp   2 3     R2
+23 RLA izx  2 8     P4 P5 R6 w7 W8
+24 BIT zp   2 3     R3
 25 AND zp   2 3     R3
 26 ROL zp   2 5     R3 w4 W5
-27 RLA zp   2 5     R3 W4
+27 RLA zp   2 5     R3 w4 W5
 28 PLP imp  1 4     U4
 29 AND imm  2 2
 2A ROL acc  1 2
 2B ANC imm  2 2
-2C BIT abs  3 4     R3
+2C BIT abs  3 4     R4
 2D AND abs  3 4     R4
 2E ROL abs  3 6     R4 w5 W6
-2F RLA abs  3 5     R4 w4 W5
+2F RLA abs  3 6     R4 w5 W6
 30 BMI rel  2 br
 31 AND izy  2 5+    P3 P4 R5 (R6)
 32 JAM imp  1 halts
-33 RLA izy  2 8+    P3 P4 R5 W6
+33 RLA izy  2 8     P3 P4 D5 R6 w7 W8
 34 NOP zpx  2 4
-35 AND zpx  2 4     R3
+35 AND zpx  2 4     R4
 36 ROL zpx  2 6     R4 w5 W6
-37 RLA zpx  2 6     R4 W5
+37 RLA zpx  2 6     R4 w5 W6
 38 SEC imp  1 2
 39 AND aby  3 4+    R4 (R5)
 3A NOP imp  1 2
-3B RLA aby  3 7+    R4 w4 W5
+3B RLA aby  3 7     D4 R5 w6 W7
 3C NOP abx  3 4+
 3D AND abx  3 4+    R4 (R5)
-3E ROL abx  3 7     R4 w6 W7
-3F RLA abx  3 8     R4 w4 W5
+3E ROL abx  3 7     D4 R5 w6 W7
+3F RLA abx  3 7     D4 R5 w6 W7
 40 RTI imp  1 6     U4 U5 U6
 41 EOR izx  2 6     P4 P5 R6
 42 JAM imp  1 halts
-43 SRE izx  2 8     P4 P5 R6 W7
+43 SRE izx  2 8     P4 P5 R6 w7 W8
 44 NOP zp   2 3
 45 EOR zp   2 3     R3
 46 LSR zp   2 5     R3 w4 W5
-47 SRE zp   2 5     R3 W3
+47 SRE zp   2 5     R3 w4 W5
 48 PHA imp  1 3     S3
 49 EOR imm  2 2
 4A LSR acc  1 2
@@ -102,59 +103,59 @@ TABLE = """
 4C JMP abs  3 3
 4D EOR abs  3 4     R4
 4E LSR abs  3 6     R4 w5 W6
-4F SRE abs  3 6     R4 W5
+4F SRE abs  3 6     R4 w5 W6
 50 BVC rel  2 br
 51 EOR izy  2 5+    P3 P4 R5 (R6)
 52 JAM imp  1 halts
-53 SRE izy  2 8+    P3 P4 R5 W6
+53 SRE izy  2 8     P3 P4 D5 R6 w7 W8
 54 NOP zpx  2 4
-55 EOR zpx  2 4     R3
+55 EOR zpx  2 4     R4
 56 LSR zpx  2 6     R4 w5 W6
-57 SRE zpx  2 6     R4 W5
+57 SRE zpx  2 6     R4 w5 W6
 58 CLI imp  1 2
 59 EOR aby  3 4+    R4 (R5)
 5A NOP imp  1 2
-5B SRE aby  3 7+    R4 W5
+5B SRE aby  3 7     D4 R5 w6 W7
 5C NOP abx  3 4+
 5D EOR abx  3 4+    R4 (R5)
-5E LSR abx  3 7     R4 w6 W7
-5F SRE abx  3 7+    R4 W5
-60 RTS imp  1 6     U3 U4
+5E LSR abx  3 7     D4 R5 w6 W7
+5F SRE abx  3 7     D4 R5 w6 W7
+60 RTS imp  1 6     U4 U5
 61 ADC izx  2 6     P4 P5 R6
 62 JAM imp  1 halts
-63 RRA izx  2 8     P4 P5 R5 W6
+63 RRA izx  2 8     P4 P5 R6 w7 W8
 64 NOP zp   2 3
 65 ADC zp   2 3     R3
 66 ROR zp   2 5     R3 w4 W5
-67 RRA zp   2 5     R3 W4
+67 RRA zp   2 5     R3 w4 W5
 68 PLA imp  1 4     U4
 69 ADC imm  2 2
 6A ROR acc  1 2
-6B ARR imm  2 3
-6C JMP ind  3 5     P5 P5
+6B ARR imm  2 2
+6C JMP ind  3 5     P4 P5
 6D ADC abs  3 4     R4
 6E ROR abs  3 6     R4 w5 W6
-6F RRA abs  3 6     R4 w4 W5
+6F RRA abs  3 6     R4 w5 W6
 70 BVS rel  2 br
 71 ADC izy  2 5+    P3 P4 R5 (R6)
 72 JAM imp  1 halts
-73 RRA izy  2 8+    P3 P4 R5 W6
+73 RRA izy  2 8     P3 P4 D5 R6 w7 W8
 74 NOP zpx  2 4
 75 ADC zpx  2 4     R4
 76 ROR zpx  2 6     R4 w5 W6
-77 RRA zpx  2 6     R4 W5
+77 RRA zpx  2 6     R4 w5 W6
 78 SEI imp  1 2
 79 ADC aby  3 4+    R4 (R5)
 7A NOP imp  1 2
-7B RRA aby  3 7     R4 W5
+7B RRA aby  3 7     D4 R5 w6 W7
 7C NOP abx  3 4+
 7D ADC abx  3 4+    R4 (R5)
-7E ROR abx  3 7     R4 w6 W7
-7F RRA abx  3 7     R4 w4 W5
+7E ROR abx  3 7     D4 R5 w6 W7
+7F RRA abx  3 7     D4 R5 w6 W7
 80 NOP imm  2 2
 81 STA izx  2 6     P4 P5 W6
 82 NOP imm  2 2
-83 SAX izx  2 8     P4 P5 W7
+83 SAX izx  2 6     P4 P5 W6
 84 STY zp   2 3     W3
 85 STA zp   2 3     W3
 86 STX zp   2 3     W3
@@ -179,10 +180,10 @@ TABLE = """
 99 STA aby  3 5     W5
 9A TXS imp  1 2
 9B TAS aby  3 5+    X5 (X6) W5 (W6)
-9C SHY none 1 halts
+9C SHY abx  3 5     W5
 9D STA abx  3 5     W5
-9E SHX none 1 halts
-9F SHA zpy  2 4     W4
+9E SHX aby  3 5     W5
+9F SHA aby  3 5     W5
 A0 LDY imm  2 2
 A1 LDA izx  2 6     P4 P5 R6
 A2 LDX imm  2 2
@@ -190,7 +191,7 @@ A3 LAX izx  2 6     P4 P5 R6
 A4 LDY zp   2 3     R3
 A5 LDA zp   2 3     R3
 A6 LDX zp   2 3     R3
-A7 LAX zp   2 4     R4
+A7 LAX zp   2 3     R3
 A8 TAY imp  1 2
 A9 LDA imm  2 2
 AA TAX imp  1 2
@@ -206,7 +207,7 @@ B3 LAX izy  2 5+    P3 P4 R5 (R6)
 B4 LDY zpx  2 4     R4
 B5 LDA zpx  2 4     R4
 B6 LDX zpy  2 4     R4
-B7 LAX zpx  2 4     R3
+B7 LAX zpy  2 4     R4
 B8 CLV imp  1 2
 B9 LDA aby  3 4+    R4 (R5)
 BA TSX imp  1 2
@@ -218,11 +219,11 @@ BF LAX aby  3 4+    R4 (R5)
 C0 CPY imm  2 2
 C1 CMP izx  2 6     P4 P5 R6
 C2 NOP imm  2 2
-C3 DCP izx  2 7     P4 P5 R6 W6
-C4 CPY zp   2 3     R2
-C5 CMP zp   2 3     R2
+C3 DCP izx  2 8     P4 P5 R6 w7 W8
+C4 CPY zp   2 3     R3
+C5 CMP zp   2 3     R3
 C6 DEC zp   2 5     R3 w4 W5
-C7 DCP zp   2 5     R3 W3 R4
+C7 DCP zp   2 5     R3 w4 W5
 C8 INY imp  1 2
 C9 CMP imm  2 2
 CA DEX imp  1 2
@@ -230,55 +231,55 @@ CB SBX imm  2 2
 CC CPY abs  3 4     R4
 CD CMP abs  3 4     R4
 CE DEC abs  3 6     R4 w5 W6
-CF DCP abs  3 6     R4 W5
+CF DCP abs  3 6     R4 w5 W6
 D0 BNE rel  2 br
 D1 CMP izy  2 5+    P3 P4 R5 (R6)
 D2 JAM imp  1 halts
-D3 DCP izy  2 8+    P3 P4 R5 W6
+D3 DCP izy  2 8     P3 P4 D5 R6 w7 W8
 D4 NOP zpx  2 4
-D5 CMP zpx  2 4     R3
+D5 CMP zpx  2 4     R4
 D6 DEC zpx  2 6     R4 w5 W6
-D7 DCP zpy  2 6     R4 W4
+D7 DCP zpx  2 6     R4 w5 W6
 D8 CLD imp  1 2
-D9 CMP aby  3 4+    R3
+D9 CMP aby  3 4+    R4 (R5)
 DA NOP imp  1 2
-DB DCP aby  3 7+    R4 W5
+DB DCP aby  3 7     D4 R5 w6 W7
 DC NOP abx  3 4+
-DD CMP abx  3 4+    R3
-DE DEC abx  3 7     R4 w6 W7
-DF DCP abx  3 7+    R4 W5
+DD CMP abx  3 4+    R4 (R5)
+DE DEC abx  3 7     D4 R5 w6 W7
+DF DCP abx  3 7     D4 R5 w6 W7
 E0 CPX imm  2 2
 E1 SBC izx  2 6     P4 P5 R6
 E2 NOP imm  2 2
-E3 ISB izx  2 8     P4 P5 R6 W6
-E4 CPX zp   2 3     R2
+E3 ISB izx  2 8     P4 P5 R6 w7 W8
+E4 CPX zp   2 3     R3
 E5 SBC zp   2 3     R3
 E6 INC zp   2 5     R3 w4 W5
-E7 ISB zp   2 4     R3 W3
+E7 ISB zp   2 5     R3 w4 W5
 E8 INX imp  1 2
 E9 SBC imm  2 2
 EA NOP imp  1 2
 EB SBC imm  2 2
-EC CPX abs  3 4     R3
+EC CPX abs  3 4     R4
 ED SBC abs  3 4     R4
 EE INC abs  3 6     R4 w5 W6
-EF ISB abs  3 6     R4 W5
+EF ISB abs  3 6     R4 w5 W6
 F0 BEQ rel  2 br
 F1 SBC izy  2 5+    P3 P4 R5 (R6)
 F2 JAM imp  1 halts
-F3 ISB izy  2 8+    P3 P4 R5 W6
+F3 ISB izy  2 8     P3 P4 D5 R6 w7 W8
 F4 NOP zpx  2 4
-F5 SBC zpx  2 4     R3
+F5 SBC zpx  2 4     R4
 F6 INC zpx  2 6     R4 w5 W6
-F7 ISB zpx  2 6     R5 W5
+F7 ISB zpx  2 6     R4 w5 W6
 F8 SED imp  1 2
 F9 SBC aby  3 4+    R4 (R5)
 FA NOP imp  1 2
-FB ISB aby  3 7+    R4 W5
+FB ISB aby  3 7     D4 R5 w6 W7
 FC NOP abx  3 4+
 FD SBC abx  3 4+    R4 (R5)
-FE INC abx  3 7     R4 w6 W7
-FF ISB abx  3 7+    R4 W5
+FE INC abx  3 7     D4 R5 w6 W7
+FF ISB abx  3 7     D4 R5 w6 W7
 """
 
 
@@ -309,11 +310,22 @@ READ_OPS = {
     "LAS": lambda v: f"ac = xr = sp = u8({v} & sp); " + nz("ac"),
     "NOP": lambda v: "",
     # immediate only
-    "ANC": lambda v: f"ac &= {v}; st = u8((st & 0x7E) | (ac & 0x80) | (ac >> 7));",
+    "ANC": lambda v: f"ac &= {v}; st = u8((st & 0x7C) | k4_nz[ac] | (ac >> 7));",
     "ALR": lambda v: f"ac &= {v}; st = u8((st & 0xFE) | (ac & 1)); ac >>= 1; " + nz("ac"),
     "ANE": lambda v: f"ac = u8((ac | 0xEE) & xr & {v}); " + nz(v),
     "LXA": lambda v: f"ac = xr = u8((ac | 0xEE) & {v}); " + nz("ac"),
-    "SBX": lambda v: f"xr &= ac; " + compare("xr", v),
+    "SBX": lambda v: (f"{{ unsigned t = unsigned(ac & xr) - unsigned({v}); xr = u8(t); "
+                      f"st = u8((st & 0x7C) | k4_nz[xr] | (t < 0x100)); }}"),
+    # The AND, then a rotate right through C whose flags come from the adder:
+    # C from bit 6, V from bit 6 XOR bit 5. In decimal mode N is the old C,
+    # Z and V are taken before the digits are adjusted, and C says whether
+    # the high digit was.
+    "ARR": lambda v: (f"{{ u8 t = u8(ac & {v}); ac = u8((t >> 1) | (st << 7)); "
+                      "if (!(st & 0x08)) { st = u8((st & 0x3C) | k4_nz[ac] | ((ac >> 6) & 1) | "
+                      "((ac ^ (ac << 1)) & 0x40)); } else { "
+                      "st = u8((st & 0x3C) | k4_nz[ac] | ((t ^ ac) & 0x40)); "
+                      "if ((t & 0x0F) + (t & 0x01) > 5) ac = u8((ac & 0xF0) | ((ac + 6) & 0x0F)); "
+                      "if ((t & 0xF0) + (t & 0x10) > 0x50) { ac = u8(ac + 0x60); st |= 1; } } }"),
 }
 
 
@@ -338,25 +350,26 @@ RMW_OPS = {
 }
 
 # Undocumented read-modify-write: (modify at the W access, combine after the
-# instruction's last access).
+# instruction's last access). The combining step is the documented
+# instruction itself: RRA adds with the carry its rotate produced and ISB
+# subtracts with borrow, both in decimal when D says so.
 COMBO_OPS = {
     "SLO": (shift("ASL", "data", False), "ac |= data; " + nz("ac")),
     "RLA": (shift("ROL", "data", False), "ac &= data; " + nz("ac")),
     "SRE": (shift("LSR", "data", False), "ac ^= data; " + nz("ac")),
-    "RRA": (shift("ROR", "data", False), "ac = u8(ac + data); " + nz("ac")),
+    "RRA": (shift("ROR", "data", False), "ADC(data);"),
     "DCP": ("data--;", compare("ac", "data")),
-    "ISB": ("data++;", "st = u8((st & 0xFE) | (ac >= data)); ac = u8(ac - data); " + nz("ac")),
-}
-# The two exceptions that leave C alone.
-COMBO_EXCEPT = {
-    0x43: ("data >>= 1;", COMBO_OPS["SRE"][1]),
-    0xE3: ("data++;", "ac = u8(ac - data); " + nz("ac")),
+    "ISB": ("data++;", "SBC(data);"),
 }
 
 STORE_OPS = {
     "STA": "ac", "STX": "xr", "STY": "yr", "SAX": "u8(ac & xr)",
     "SHA": "u8(ac & xr & (data + 1))", "TAS": "u8(ac & xr & (data + 1))",
 }
+# The indexed stores that AND the register with the base address's high
+# byte + 1 (opcode: value, index). When the index carries into the high
+# byte, that value also replaces the high byte of the address written.
+SH_STORES = {0x9C: ("yr", "xr"), 0x9E: ("xr", "yr"), 0x9F: ("u8(ac & xr)", "yr")}
 
 IMPLIED_OPS = {
     "CLC": "st &= 0xFE;", "SEC": "st |= 0x01;", "CLI": "st &= 0xFB;", "SEI": "st |= 0x04;",
@@ -388,7 +401,23 @@ MODE_SETUP = {
 CROSSED = {"abx": "(ea & 0xFF) < xr", "aby": "(ea & 0xFF) < yr", "izy": "(ea & 0xFF) < yr"}
 
 PUSH = "Bus::push(mem, 0x100 | sp, {v}); sp--;"
+# The chip has no B flag to store: its status byte reads with bits 4 and 5
+# set when PHP or BRK pushes it, with bit 4 clear when an interrupt does,
+# and PLP and RTI drop both bits of what they pull. st keeps bit 5 set and
+# bit 4 clear throughout.
+PUSHED_ST = "u8(st | 0x30)"
+PULLED_ST = "st = u8((st & 0xCF) | 0x20);"
+IRQ_PUSHED_ST = "u8((st & 0xEF) | 0x20)"
 PULL = "sp++; {dst} = Bus::pull(mem, 0x100 | sp);"
+
+
+# The cycles stopcycle() completes, by family; the table's writes must land
+# on exactly these.
+STOP_CYCLES = {
+    ("rmw", "zp"): (4, 5), ("rmw", "zpx"): (5, 6), ("rmw", "abs"): (5, 6), ("rmw", "abx"): (6, 7),
+    ("st", "zp"): (3,), ("st", "zpx"): (4,), ("st", "zpy"): (4,), ("st", "abs"): (4,),
+    ("st", "abx"): (5,), ("st", "aby"): (5,), ("st", "izx"): (6,), ("st", "izy"): (5, 6),
+}
 
 
 class Op:
@@ -448,41 +477,43 @@ class Gen:
         mn = op.mn
         if kind == "R":
             s = "data = Bus::read(mem, ea);"
+        elif kind == "D":
+            s = f"(void)Bus::read(mem, (ea - (u32({CROSSED[op.mode]}) << 8)) & 0xFFFF);"
         elif kind == "w":
             s = "Bus::wrt(mem, ea, data);"
         elif kind == "X":
             s = ("sp = u8(ac & xr); " if mn == "TAS" else "") + "data = Bus::read(mem, (ea + 1) & 0xFFFF);"
         elif kind == "W":
-            if mn in STORE_OPS:
-                value = STORE_OPS[mn]
-                if op.code == 0x9F:
-                    value = "u8(ac & xr & ((pc >> 4) + 1))"
-                s = f"Bus::wrt(mem, ea, {value});"
-                if op.code == 0x8F:
-                    s += " " + nz("ac & xr")
+            if op.code in SH_STORES:
+                reg, index = SH_STORES[op.code]
+                s = (f"{{ u32 crossed = (ea & 0xFF) < {index}; u8 v = u8({reg} & ((ea >> 8) + 1 - crossed)); "
+                     "if (crossed) ea = (ea & 0xFF) | (u32(v) << 8); Bus::wrt(mem, ea, v); }")
+            elif mn in STORE_OPS:
+                s = f"Bus::wrt(mem, ea, {STORE_OPS[mn]});"
             elif mn in RMW_OPS:
                 assert not w_done
                 s = RMW_OPS[mn] + " Bus::wrt(mem, ea, data);"
             else:
                 assert not w_done
-                modify = COMBO_EXCEPT.get(op.code, COMBO_OPS.get(mn, (None,)))[0]
-                assert modify is not None, op.code
-                s = modify + " Bus::wrt(mem, ea, data);"
+                assert mn in COMBO_OPS, op.code
+                s = COMBO_OPS[mn][0] + " Bus::wrt(mem, ea, data);"
         else:
             raise AssertionError((op.code, kind))
         if last:
             if mn in READ_OPS:
                 s += " " + READ_OPS[mn]("data")
             elif mn in COMBO_OPS:
-                s += " " + COMBO_EXCEPT.get(op.code, COMBO_OPS[mn])[1]
+                s += " " + COMBO_OPS[mn][1]
         return s
 
     def pointer(self, op, seq):
+        # The pointer's second byte comes from page zero too: a pointer at
+        # $FF takes its high byte from $00.
         if op.mode == "izx":
-            return ["ea = Bus::read(mem, oplo);", "ea |= Bus::read(mem, oplo + 1u) << 8;"][seq]
+            return ["ea = Bus::read(mem, oplo);", "ea |= Bus::read(mem, u8(oplo + 1)) << 8;"][seq]
         assert op.mode == "izy", op.code
         return ["ea = Bus::read(mem, oplo);",
-                "ea = ((ea | Bus::read(mem, oplo + 1u) << 8) + yr) & 0xFFFF;"][seq]
+                "ea = ((ea | Bus::read(mem, u8(oplo + 1)) << 8) + yr) & 0xFFFF;"][seq]
 
     def path_text(self, op, evs, cyc):
         """Accesses of one cycle of one path, in order."""
@@ -548,6 +579,13 @@ class Gen:
                     self.stopmask[op.code] |= 1 << c
             if op.code == 0x91:
                 self.stopmask[op.code] |= 1 << 5
+            # A held cycle may only write: a read, a pointer fetch or a
+            # stack access in it would reach the bus the TED holds.
+            for c, k in plain + crossed:
+                assert k in "wW" or not (self.stopmask[op.code] >> c) & 1, (op.code, c, k)
+            kind = "st" if op.mn in ("STA", "STX", "STY") else "rmw"
+            want = STOP_CYCLES[(kind, op.mode)]
+            assert self.stopmask[op.code] == sum(1 << c for c in want), (op.code, want)
 
     # -- instructions with their own shape ------------------------------
     def fixed(self, op, expect_bus, bodies):
@@ -564,35 +602,32 @@ class Gen:
         lo2 = "u8(pc + 1)"
         if mn == "BRK":
             self.fixed(op, "S3 S4 S5 V6 V7", [
-                "st |= 0x10;",
+                "",
                 PUSH.format(v=hi2), PUSH.format(v=lo2),
-                PUSH.format(v="st") + " st |= 0x04;",
+                PUSH.format(v=PUSHED_ST) + " st |= 0x04;",
                 "pc = Bus::read(mem, 0xFFFE);",
                 "pc |= Bus::read(mem, 0xFFFF) << 8;"])
         elif mn == "JSR":
             self.fixed(op, "S4 S5", ["", "", PUSH.format(v=hi2), PUSH.format(v=lo2), "pc = ea;"])
         elif mn == "RTS":
-            self.fixed(op, "U3 U4", ["", PULL.format(dst="pc"),
+            self.fixed(op, "U4 U5", ["", "", PULL.format(dst="pc"),
                                      "{ u32 hi; " + PULL.format(dst="hi") + " pc |= hi << 8; }",
-                                     "pc = (pc + 1) & 0xFFFF;", ""])
+                                     "pc = (pc + 1) & 0xFFFF;"])
         elif mn == "RTI":
-            self.fixed(op, "U4 U5 U6", ["", "", PULL.format(dst="st") + " st &= 0xEF;",
+            self.fixed(op, "U4 U5 U6", ["", "", PULL.format(dst="st") + " " + PULLED_ST,
                                         PULL.format(dst="pc"),
                                         "{ u32 hi; " + PULL.format(dst="hi") + " pc |= hi << 8; }"])
         elif mn in ("PHA", "PHP"):
-            self.fixed(op, "S3", ["", PUSH.format(v="ac" if mn == "PHA" else "st")])
+            self.fixed(op, "S3", ["", PUSH.format(v="ac" if mn == "PHA" else PUSHED_ST)])
         elif mn == "PLA":
             self.fixed(op, "U4", ["", "", PULL.format(dst="ac") + " " + nz("ac")])
         elif mn == "PLP":
-            self.fixed(op, "U4", ["", "", PULL.format(dst="st") + " st &= 0xEF;"])
+            self.fixed(op, "U4", ["", "", PULL.format(dst="st") + " " + PULLED_ST])
         elif mn == "JMP" and op.mode == "abs":
             self.fixed(op, "", ["", "pc = ea;"])
         elif mn == "JMP":
-            self.fixed(op, "P5 P5", ["", "", "", "pc = Bus::read(mem, ea); "
-                                     "pc |= Bus::read(mem, (ea & 0xFF00) | ((ea + 1) & 0xFF)) << 8;"])
-        elif mn == "ARR":
-            self.fixed(op, "", ["pc = (pc + 1) & 0xFFFF; ac &= oplo;",
-                                "ac >>= 1; st = u8((st & 0x7D) | (ac ? 0 : 2));"])
+            self.fixed(op, "P4 P5", ["", "", "data = Bus::read(mem, ea);",
+                                     "pc = data | (u32(Bus::read(mem, (ea & 0xFF00) | ((ea + 1) & 0xFF))) << 8);"])
         elif mn in BRANCHES:
             assert op.cyc == "br" and not op.bus
             self.put(op, 2, f"pc = (pc + 1) & 0xFFFF; if (!({BRANCHES[mn]})) {{ cycle = 1; return; }} "
@@ -600,9 +635,6 @@ class Gen:
             self.put(op, 3, "{ u32 t = (pc + oplo - ((oplo & 0x80u) << 1)) & 0xFFFF; u32 page = (t ^ pc) & 0xFF00; "
                             "pc = t; if (page) { cycle = 4; break; } } cycle = 1; return;")
             self.put(op, 4, "cycle = 1; return;")
-        elif mn in ("SHY", "SHX"):
-            assert op.cyc == "halts"
-            self.put(op, 2, "return;")
         else:
             return False
         return True
@@ -659,7 +691,7 @@ class Gen:
           "        if (!(st & 0x04)) {\n"
           "            Bus::push(mem, 0x100 | sp, u8(pc >> 8));\n"
           "            Bus::push(mem, 0x100 | u8(sp - 1), u8(pc));\n"
-          "            Bus::push(mem, 0x100 | u8(sp - 2), st);\n"
+          f"            Bus::push(mem, 0x100 | u8(sp - 2), {IRQ_PUSHED_ST});\n"
           "            sp = u8(sp - 3);\n"
           "            pc = Bus::read(mem, 0xFFFE);\n"
           "            pc |= Bus::read(mem, 0xFFFF) << 8;\n"

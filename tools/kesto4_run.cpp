@@ -3,6 +3,7 @@
 // Runs frames as fast as it can and writes what tests and scripts need to
 // files or standard output. It links the core only, which proves every build
 // that the core needs no display, audio device or joystick.
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,8 @@
 
 #include <png.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "config/global.h"
 #include "machine/cpu.h"
@@ -33,7 +36,33 @@ struct Options {
     bool bench = false;
     const char *load = nullptr;
     const char *type = nullptr;
+    const char *drive_dir = nullptr;
+    const char *until_text = nullptr;
+    long until_addr = -1;  // -1: no --until-ram
+    int until_value = 0;
 };
+
+#ifndef K4_VERSION
+#define K4_VERSION "unknown"
+#endif
+
+// The same text stands in README; a test keeps the two equal.
+const char USAGE[] =
+    "usage: kesto4-run [OPTION]...\n"
+    "Runs the emulated Plus/4 without a window, as fast as it can, and writes what is asked for.\n"
+    "  --frames N            emulate N frames after start-up (default 300)\n"
+    "  --load FILE           reset, then load FILE at the tenth frame: .prg, .zip, .d64 or .tap\n"
+    "  --type TEXT           type TEXT on the keyboard once the machine is at its prompt; \\n is RETURN\n"
+    "  --screenshot OUT.png  at the end, write the visible picture as a 320 x 240 PNG\n"
+    "  --dump-ram OUT.bin    at the end, write the 65536 bytes of RAM\n"
+    "  --text                at the end, print the text screen as 25 lines of ASCII\n"
+    "  --wav OUT.wav         record the sound, 44100 Hz, 8-bit mono\n"
+    "  --drive-dir DIR       the disk drive's directory instead of $HOME/zeft\n"
+    "  --until-text TEXT     stop with status 0 once TEXT is on the text screen, else status 1\n"
+    "  --until-ram ADDR=VAL  stop with status 0 once RAM at ADDR holds VAL, else status 1\n"
+    "  --bench               last line: the speed against real time (50 frames a second)\n"
+    "  --help, -h            print this text and stop\n"
+    "  --version             print the version and stop\n";
 
 // The typing waits until the firmware is at its prompt: the tenth frame
 // after the reset (when a requested load happens) and, after that, an
@@ -62,14 +91,94 @@ char screen_code_ascii(u8 code) {
     return '#';
 }
 
-void print_text_screen(const MEM &m) {
+// The 25 rows of the text screen one after the other, as --text shows them.
+void text_screen(const MEM &m, char out[25 * 40 + 1]) {
     const u8 *matrix = m.colorbank + 0x400;
-    for (int row = 0; row < 25; row++) {
-        char line[41];
-        for (int col = 0; col < 40; col++) line[col] = screen_code_ascii(matrix[row * 40 + col]);
-        line[40] = 0;
-        printf("%s\n", line);
+    for (int i = 0; i < 25 * 40; i++) out[i] = screen_code_ascii(matrix[i]);
+    out[25 * 40] = 0;
+}
+
+void print_text_screen(const MEM &m) {
+    char text[25 * 40 + 1];
+    text_screen(m, text);
+    for (int row = 0; row < 25; row++) printf("%.40s\n", text + row * 40);
+}
+
+// The rows are searched joined, so a text that the screen editor wrapped
+// onto the next row is found as well.
+bool screen_has_text(const MEM &m, const char *needle) {
+    char text[25 * 40 + 1];
+    text_screen(m, text);
+    return strcasestr(text, needle) != nullptr;
+}
+
+// A number as a Plus/4 user writes it: decimal, $hex or 0xhex.
+bool parse_number(const char *s, long max, long &out) {
+    int base = 10;
+    if (*s == '$') {
+        base = 16;
+        s++;
+    } else if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s += 2;
     }
+    if (!*s || *s == '-' || *s == '+' || isspace((unsigned char)*s)) return false;
+    char *end = nullptr;
+    errno = 0;
+    long n = strtol(s, &end, base);
+    if (errno || *end || n < 0 || n > max) return false;
+    out = n;
+    return true;
+}
+
+bool has_type(const char *path, const char *ext) {
+    size_t n = strlen(path), e = strlen(ext);
+    // Only a '.' in the file-name part starts an extension.
+    const char *slash = strrchr(path, '/');
+    const char *name = slash ? slash + 1 : path;
+    return size_t(path + n - name) > e && !strcasecmp(path + n - e, ext);
+}
+
+// An input file must be there, be a plain file, and be readable.
+bool check_input_file(const char *opt, const char *path) {
+    struct stat st;
+    if (stat(path, &st) != 0) {
+        fprintf(stderr, "kesto4-run: %s %s: %s\n", opt, path, strerror(errno));
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        fprintf(stderr, "kesto4-run: %s %s: is a directory\n", opt, path);
+        return false;
+    }
+    FILE *f = fopen(path, "rb");
+    if (!f) {
+        fprintf(stderr, "kesto4-run: %s %s: %s\n", opt, path, strerror(errno));
+        return false;
+    }
+    fclose(f);
+    return true;
+}
+
+// An output file is only written at the end of the run, so a name that can
+// never be written is refused before the run instead of after it.
+bool check_output_file(const char *opt, const char *path) {
+    struct stat st;
+    if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
+        fprintf(stderr, "kesto4-run: %s %s: is a directory\n", opt, path);
+        return false;
+    }
+    std::string dir = path;
+    size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        fprintf(stderr, "kesto4-run: %s %s: no such directory: %s\n", opt, path, dir.c_str());
+        return false;
+    }
+    if (access(dir.c_str(), W_OK) != 0) {
+        fprintf(stderr, "kesto4-run: %s %s: %s\n", opt, path, strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 bool write_file(const char *path, const void *data, size_t size) {
@@ -111,6 +220,35 @@ bool write_screenshot(const char *path, const MEM &m) {
     return fclose(f) == 0;
 }
 
+// Every file is checked before anything runs, so a run never goes through
+// its frames only to fail, or to look as if it had loaded something.
+int check_files(Options &o) {
+    if (o.load) {
+        static char found[ZEFT_PATH_MAX];
+        // The disk image only starts a typed disk load from the drive
+        // directory, so its name may also be one of that directory's files.
+        struct stat st;
+        if (has_type(o.load, ".d64") && stat(o.load, &st) != 0 && !strchr(o.load, '/')) {
+            int n = snprintf(found, sizeof found, "%s/%s", ad_get_drive_dir(), o.load);
+            if (n > 0 && size_t(n) < sizeof found && stat(found, &st) == 0) o.load = found;
+        }
+        if (!check_input_file("--load", o.load)) return 2;
+        if (!has_type(o.load, ".prg") && !has_type(o.load, ".zip") && !has_type(o.load, ".d64") &&
+            !has_type(o.load, ".tap"))
+            return usage_error("--load %s: unknown file type (.prg, .zip, .d64 or .tap)", o.load);
+        if (strlen(o.load) >= size_t(ZEFT_PATH_MAX)) return usage_error("--load %s: path too long", o.load);
+    }
+    if (o.screenshot && !check_output_file("--screenshot", o.screenshot)) return 2;
+    if (o.dump_ram && !check_output_file("--dump-ram", o.dump_ram)) return 2;
+    if (o.wav && !check_output_file("--wav", o.wav)) return 2;
+    // A drive directory that is missing is fine (a save creates it); one
+    // that is a file can never be used.
+    struct stat st;
+    if (o.drive_dir && stat(o.drive_dir, &st) == 0 && !S_ISDIR(st.st_mode))
+        return usage_error("--drive-dir %s: not a directory", o.drive_dir);
+    return 0;
+}
+
 int parse(int argc, char **argv, Options &o) {
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -139,14 +277,30 @@ int parse(int argc, char **argv, Options &o) {
         } else if (a == "--drive-dir") {
             if (!value(v)) return usage_error("%s needs a directory", a.c_str());
             if (!*v || !ad_set_drive_dir(v)) return usage_error("bad drive directory: %s", v);
+            o.drive_dir = v;
         } else if (a == "--bench") {
             o.bench = true;
         } else if (a == "--load") {
             if (!value(o.load)) return usage_error("%s needs a file name", a.c_str());
-            FILE *f = fopen(o.load, "rb");
-            if (!f) return usage_error("cannot read %s", o.load);
-            fclose(f);
-            if (strlen(o.load) >= size_t(ZEFT_PATH_MAX)) return usage_error("path too long: %s", o.load);
+        } else if (a == "--until-text") {
+            if (!value(o.until_text)) return usage_error("%s needs a text", a.c_str());
+            if (!*o.until_text) return usage_error("%s needs a text that is not empty", a.c_str());
+        } else if (a == "--until-ram") {
+            if (!value(v)) return usage_error("%s needs ADDR=VALUE", a.c_str());
+            std::string arg = v;
+            size_t eq = arg.find('=');
+            long addr = 0, val = 0;
+            if (eq == std::string::npos || !parse_number(arg.substr(0, eq).c_str(), 0xFFFF, addr) ||
+                !parse_number(arg.substr(eq + 1).c_str(), 0xFF, val))
+                return usage_error("bad --until-ram (ADDR=VALUE, ADDR 0-65535, VALUE 0-255): %s", v);
+            o.until_addr = addr;
+            o.until_value = int(val);
+        } else if (a == "--help" || a == "-h") {
+            fputs(USAGE, stdout);
+            return -1;
+        } else if (a == "--version") {
+            printf("kesto4-run %s\n", K4_VERSION);
+            return -1;
         } else if (a == "--type") {
             if (!value(o.type)) return usage_error("%s needs a text", a.c_str());
             int bad = 0;
@@ -158,14 +312,14 @@ int parse(int argc, char **argv, Options &o) {
     }
     if (o.wav && o.frames > SoundRecorder::MAX_FRAMES)
         return usage_error("too many frames for one WAV file: %s", std::to_string(o.frames).c_str());
-    return 0;
+    return check_files(o);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
     Options o;
-    if (int rc = parse(argc, argv, o)) return rc;
+    if (int rc = parse(argc, argv, o)) return rc < 0 ? 0 : rc;
 
     MEM &m = *ted8360;
     zeft_initialize();
@@ -181,15 +335,14 @@ int main(int argc, char **argv) {
     }
 
     // As the menu does it: reset now, load at the end of the tenth frame.
-    if (o.load) {
-        size_t n = strlen(o.load);
-        int zip = n >= 4 && !strcasecmp(o.load + n - 4, ".zip");
-        zeft_set_load_prg(o.load, zip);
-    }
+    if (o.load) zeft_set_load_prg(o.load, has_type(o.load, ".zip"));
+    bool until = o.until_text || o.until_addr >= 0;
+    bool reached = false;
 
     bool typing = false;
     auto start = std::chrono::steady_clock::now();
-    for (long f = 0; f < o.frames; f++) {
+    long f = 0;
+    for (; f < o.frames && !reached; f++) {
         if (o.type && !typing && f >= TYPE_START_FRAME &&
             (m.ram[K4_KEYBUF_COUNT] == 0 || f >= TYPE_START_FRAME + TYPE_WAIT_MAX))
             typing = true;
@@ -197,10 +350,16 @@ int main(int argc, char **argv) {
         m.ted_process();
         if (o.wav) wav.frame(m, 1, 100);
         zeft_deferred_load_tick();
+        if (until)
+            reached = (o.until_text && screen_has_text(m, o.until_text)) ||
+                      (o.until_addr >= 0 && m.ram[o.until_addr] == o.until_value);
     }
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    int rc = 0;
+    int rc = until && !reached ? 1 : 0;
+    if (until && !reached)
+        fprintf(stderr, "kesto4-run: %s not reached in %ld frames\n",
+                o.until_text ? "--until-text" : "--until-ram", o.frames);
     if (o.wav && wav.close()) {
         fprintf(stderr, "kesto4-run: cannot write %s\n", o.wav);
         rc = 1;
@@ -215,8 +374,8 @@ int main(int argc, char **argv) {
     }
     if (o.text) print_text_screen(m);
     if (o.bench) {
-        double speed = secs > 0 ? (o.frames / 50.0) / secs : 0.0;
-        printf("speed: %.2f x real time (%ld frames in %.3f s)\n", speed, o.frames, secs);
+        double speed = secs > 0 ? (f / 50.0) / secs : 0.0;
+        printf("speed: %.2f x real time (%ld frames in %.3f s)\n", speed, f, secs);
     }
     return rc;
 }

@@ -2,7 +2,7 @@
 #
 #   . "$K4SRC/tests/lib/xwin_lib.sh"
 #   xwin_init                      # checks the tools, sets the clean-up trap
-#   xwin_start_x                   # a private Xvfb on a free display drawn at random
+#   xwin_start_x                   # a private Xvfb on a free display
 #   xwin_workdir                   # a fresh copy of $K4BIN/runtime in XWIN_DIR
 #   echo zeft_speed_limiter=0 > "$XWIN_DIR/set/default.set"   # adjust as needed
 #   xwin_start_kesto4 [VAR=VALUE ...]   # kesto4 in XWIN_DIR; waits for its window
@@ -18,9 +18,9 @@
 #
 # Functions:
 #   xwin_init           checks the tools; on EXIT xwin_cleanup runs.
-#   xwin_start_x        starts Xvfb on a free display with -displayfd, a 24-bit
-#                       640 x 480 screen and no TCP; sets XWIN_DISPLAY (":N")
-#                       and exports DISPLAY.
+#   xwin_start_x        starts Xvfb (a free display 100-999, -displayfd) with a
+#                       24-bit 640 x 480 screen and no TCP; sets XWIN_DISPLAY
+#                       (":N") and exports DISPLAY.
 #   xwin_workdir        XWIN_DIR := a temporary copy of $K4BIN/runtime;
 #                       HOME points there too, so the drive's $HOME/zeft is ours.
 #   xwin_start_kesto4   starts $K4BIN/kesto4 in XWIN_DIR with the dummy audio
@@ -84,10 +84,12 @@ xwin_init() {
   trap xwin_cleanup EXIT
 }
 
-# The display number is drawn at random from 100-999 rather than left to
-# -displayfd, which takes the lowest free one: parallel runs would then reuse
-# a number just given up, and an Xvfb going down removes the socket of the
-# one that took its number over. -displayfd still says when it is ready.
+# The display number is drawn at random from 100-999 rather than taken as
+# the lowest free one: a server of a parallel run that is going down
+# removes its socket file on the way out, and when a new server had just
+# taken that lowest number, it took the new server's socket with it. A
+# number in use (its lock file exists, or Xvfb refuses it) and a display
+# that cannot be opened are each answered with another number.
 xwin_start_x() {
   local attempt
   for attempt in 1 2 3 4 5; do
@@ -96,17 +98,15 @@ xwin_start_x() {
     XWIN_XPID=
     rm -f "$XWIN_XFD_FILE"
   done
-  xwin_fail "no X display could be opened"
+  xwin_fail "no X display could be started"
 }
 
 xwin_start_x_once() {
-  local n
-  n=$((RANDOM % 900 + 100))
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && return 1
+  local n=$((100 + RANDOM % 900)) i
+  [ -e "/tmp/.X$n-lock" ] && return 1
   XWIN_XFD_FILE=$(mktemp)
   Xvfb ":$n" -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$XWIN_XFD_FILE" >/dev/null 2>&1 &
   XWIN_XPID=$!
-  local i
   for i in $(seq 100); do
     [ -s "$XWIN_XFD_FILE" ] && break
     kill -0 "$XWIN_XPID" 2>/dev/null || return 1
@@ -123,40 +123,33 @@ xwin_workdir() {
   export HOME="$XWIN_DIR"
 }
 
+# The X11 video driver only: a display that cannot be opened must not send
+# SDL to a text-mode driver. Now and then opening a display that is up
+# fails all the same (seen under load with several servers of parallel
+# runs); kesto4 is then started again, up to three times.
 xwin_start_kesto4() {
-  local attempt
-  for attempt in 1 2 3; do
-    xwin_start_kesto4_once "$@" && return 0
-    # Its display went away under it (see xwin_start_x): a fresh server.
-    if [ -n "$XWIN_XPID" ]; then kill "$XWIN_XPID" 2>/dev/null; wait "$XWIN_XPID" 2>/dev/null; fi
-    XWIN_XPID=
-    xwin_start_x
-  done
-  xwin_fail "kesto4 found no X display to open"
-}
-
-# 0 once the window is up; 1 when kesto4 could not open the display. SDL is
-# held to X11, so that it never falls back to a text-mode driver.
-xwin_start_kesto4_once() {
-  # Under the sanitizers: the X11 library's own leftovers at exit are not
-  # ours to report (tests/lib/x11_leaks.supp).
+  local attempt i
+  # Under the sanitizers: what libX11 keeps when SDL closes the display at
+  # exit is the library's, not ours to report (tests/lib/x11_leaks.supp).
   local lsan="suppressions=$K4SRC/tests/lib/x11_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-  (cd "$XWIN_DIR" && exec env SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 LSAN_OPTIONS="$lsan" "$@" "$K4BIN/kesto4") \
-    >"$XWIN_DIR/kesto4.out" 2>&1 &
-  XWIN_PID=$!
-  local i
-  XWIN_WID=
-  for i in $(seq 200); do
-    if ! kill -0 "$XWIN_PID" 2>/dev/null; then
-      wait "$XWIN_PID" 2>/dev/null
-      XWIN_PID=
-      grep -q "open X11 display" "$XWIN_DIR/kesto4.out" && return 1
-      xwin_fail "kesto4 ended before its window appeared"
-    fi
-    XWIN_WID=$(xdotool search --onlyvisible --pid "$XWIN_PID" 2>/dev/null | head -n 1)
-    [ -n "$XWIN_WID" ] || XWIN_WID=$(xdotool search --onlyvisible --name '^Kesto/4$' 2>/dev/null | head -n 1)
-    [ -n "$XWIN_WID" ] && break
-    sleep 0.1
+  for attempt in 1 2 3; do
+    (cd "$XWIN_DIR" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LSAN_OPTIONS="$lsan" "$@" "$K4BIN/kesto4") \
+      >"$XWIN_DIR/kesto4.out" 2>&1 &
+    XWIN_PID=$!
+    XWIN_WID=
+    for i in $(seq 200); do
+      if ! kill -0 "$XWIN_PID" 2>/dev/null; then
+        wait "$XWIN_PID" 2>/dev/null
+        XWIN_PID=
+        grep -q "Couldn't open X11 display" "$XWIN_DIR/kesto4.out" && [ "$attempt" -lt 3 ] && continue 2
+        xwin_fail "kesto4 ended before its window appeared"
+      fi
+      XWIN_WID=$(xdotool search --onlyvisible --pid "$XWIN_PID" 2>/dev/null | head -n 1)
+      [ -n "$XWIN_WID" ] || XWIN_WID=$(xdotool search --onlyvisible --name '^Kesto/4$' 2>/dev/null | head -n 1)
+      [ -n "$XWIN_WID" ] && break
+      sleep 0.1
+    done
+    break
   done
   [ -n "$XWIN_WID" ] || xwin_fail "no kesto4 window"
   xdotool windowfocus --sync "$XWIN_WID" 2>/dev/null || xdotool windowfocus "$XWIN_WID"

@@ -62,7 +62,9 @@ TEST_F(Input, EveryButtonHasADesktopKey) {
     EXPECT_EQ(all, 0x7FFFu);
 }
 
-TEST_F(Input, MenuModeMovesWithArrowsOtherwiseTheyType) {
+// The frame loop's poll types; every other poll is a menu's, where the
+// arrows, Return and Escape move, choose and leave.
+TEST_F(Input, TheFramesPollTypesMenusMoveWithArrows) {
     std::vector<gp2x_key> typed;
     static std::vector<gp2x_key> *sink;
     static int empty_polls;
@@ -78,28 +80,34 @@ TEST_F(Input, MenuModeMovesWithArrowsOtherwiseTheyType) {
         {SDLK_UP, GP2X_UP}, {SDLK_DOWN, GP2X_DOWN}, {SDLK_LEFT, GP2X_LEFT},
         {SDLK_RIGHT, GP2X_RIGHT}, {SDLK_RETURN, GP2X_B}, {SDLK_ESCAPE, GP2X_A},
     };
-    EXPECT_EQ(gp2x_host_menu_keys(1), 0);
     for (auto &m : menu) {
         key(m.sym, true);
         EXPECT_EQ(poll(), m.mask) << m.sym;
         key(m.sym, false);
         EXPECT_EQ(poll(), 0u);
     }
+    // In a menu a letter does nothing, but its release still reaches the
+    // typing, so that no emulated key stays down across the menu.
     key(SDLK_a, true, 'a');
+    key(SDLK_a, false, 'a');
     EXPECT_EQ(poll(), 0u);
-    EXPECT_TRUE(typed.empty());
+    EXPECT_EQ(poll(), 0u);
+    ASSERT_EQ(typed.size(), 1u);
+    EXPECT_EQ(typed[0].down, 0);
     EXPECT_EQ(empty_polls, 0);
-    EXPECT_EQ(gp2x_host_menu_keys(0), 1);
+    typed.clear();
 
-    // Typing: the arrows, letters and Return go to the hook, not the mask;
-    // the hook hears every poll.
+    // The frame's polls: arrows, letters and Return go to the typing, not
+    // the mask; the typing hears every such poll; the stand-ins still work.
     key(SDLK_UP, true);
     key(SDLK_a, true, 'a');
     key(SDLK_a, false, 'a');
     key(SDLK_KP8, true);
-    EXPECT_EQ(poll(), 0u);
-    EXPECT_EQ(poll(), 0u);
-    EXPECT_EQ(poll(), 0u);
+    for (int i = 0; i < 3; i++) {
+        gp2x_host_frame_poll();
+        EXPECT_EQ(poll(), 0u);
+    }
+    gp2x_host_frame_poll();
     EXPECT_EQ(poll(), GP2X_UP);
     ASSERT_EQ(typed.size(), 3u);
     EXPECT_EQ(typed[0].sym, SDLK_UP);
@@ -107,6 +115,19 @@ TEST_F(Input, MenuModeMovesWithArrowsOtherwiseTheyType) {
     EXPECT_EQ(typed[1].down, 1);
     EXPECT_EQ(typed[2].down, 0);
     EXPECT_EQ(empty_polls, 4);
+    // Only the one poll after the frame's arming types; menu mode forced
+    // makes that one a menu poll too.
+    key(SDLK_UP, false);
+    key(SDLK_DOWN, true);
+    gp2x_host_frame_poll();
+    EXPECT_EQ(poll(), GP2X_UP);
+    EXPECT_EQ(poll(), GP2X_UP | GP2X_DOWN);
+    EXPECT_EQ(gp2x_host_menu_keys(1), 0);
+    key(SDLK_DOWN, false);
+    gp2x_host_frame_poll();
+    EXPECT_EQ(poll(), GP2X_UP);
+    EXPECT_EQ(empty_polls, 5);
+    EXPECT_EQ(gp2x_host_menu_keys(0), 1);
 }
 
 TEST_F(Input, GamepadButtonsAndHat) {
