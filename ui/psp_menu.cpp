@@ -131,8 +131,6 @@ int psp_main_menu_exit() {
 }
 
 int psp_main_menu() {
-    // On the desktop the arrow keys, Return and Escape work the menus too.
-    int desktop_keys = gp2x_host_menu_keys(1);
     zeft_audio_pause();
     psp_kbd_wait_no_button();
     psp_menu_repeat_t rep = {0, 0};
@@ -162,6 +160,5 @@ int psp_main_menu() {
     }
     psp_menu_clear_and_leave();
     zeft_audio_resume();
-    gp2x_host_menu_keys(desktop_keys);
     return 1;
 }

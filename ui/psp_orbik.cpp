@@ -111,6 +111,21 @@ void loc_free_pictures() {
     initialized = 0;
 }
 
+// The keyboard is blended over the picture every frame while it is up. As
+// SDL_image gives it (RGBA bytes) a blit onto the 5-6-5 screen costs about
+// 3.1 M host instructions; in the screen's own alpha format with run-length
+// coding of the clear and opaque parts about 0.5 M. Without a screen yet
+// (tests) the picture stays as loaded.
+SDL_Surface *loc_load_picture(const char *path) {
+    SDL_Surface *raw = IMG_Load(path);
+    if (!raw || !SDL_GetVideoSurface()) return raw;
+    SDL_Surface *fast = SDL_DisplayFormatAlpha(raw);
+    if (!fast) return raw;
+    SDL_FreeSurface(raw);
+    SDL_SetAlpha(fast, SDL_SRCALPHA | SDL_RLEACCEL, SDL_ALPHA_OPAQUE);
+    return fast;
+}
+
 [[noreturn]] void loc_fail() {
     fflush(stdout);
     exit(1);
@@ -146,7 +161,7 @@ int orbik_load() {
     for (int i = 0; i < ORBIK_PICTURES; i++) {
         char path[ORBIK_PATH_MAX];
         snprintf(path, sizeof path, "%s%s%s", ORBIK_SKIN_ROOT, psp_kbd_skin_dir[psp_kbd_skin], guiStrings[i]);
-        keyBits[i] = IMG_Load(path);
+        keyBits[i] = loc_load_picture(path);
         if (!keyBits[i]) {
             loc_free_pictures();
             printf("can't load image %s\n", path);

@@ -126,13 +126,13 @@ xwin_workdir() {
 # The X11 video driver only: a display that cannot be opened must not send
 # SDL to a text-mode driver. Now and then opening a display that is up
 # fails all the same (seen under load with several servers of parallel
-# runs); kesto4 is then started again, up to three times.
+# runs); kesto4 is then started again on a fresh server, up to five times.
 xwin_start_kesto4() {
   local attempt i
   # Under the sanitizers: what libX11 keeps when SDL closes the display at
   # exit is the library's, not ours to report (tests/lib/x11_leaks.supp).
   local lsan="suppressions=$K4SRC/tests/lib/x11_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-  for attempt in 1 2 3; do
+  for attempt in 1 2 3 4 5; do
     (cd "$XWIN_DIR" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LSAN_OPTIONS="$lsan" "$@" "$K4BIN/kesto4") \
       >"$XWIN_DIR/kesto4.out" 2>&1 &
     XWIN_PID=$!
@@ -141,7 +141,11 @@ xwin_start_kesto4() {
       if ! kill -0 "$XWIN_PID" 2>/dev/null; then
         wait "$XWIN_PID" 2>/dev/null
         XWIN_PID=
-        grep -q "Couldn't open X11 display" "$XWIN_DIR/kesto4.out" && [ "$attempt" -lt 3 ] && continue 2
+        if grep -q "Couldn't open X11 display" "$XWIN_DIR/kesto4.out" && [ "$attempt" -lt 5 ]; then
+          kill "$XWIN_XPID" 2>/dev/null; wait "$XWIN_XPID" 2>/dev/null; XWIN_XPID=
+          xwin_start_x
+          continue 2
+        fi
         xwin_fail "kesto4 ended before its window appeared"
       fi
       XWIN_WID=$(xdotool search --onlyvisible --pid "$XWIN_PID" 2>/dev/null | head -n 1)

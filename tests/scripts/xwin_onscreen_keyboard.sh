@@ -12,14 +12,7 @@ set -u
 . "$K4SRC/tests/lib/xwin_lib.sh"
 . "$K4SRC/tests/lib/xwin_menu.sh"
 xwin_init
-# Now and then a display reported ready cannot be opened (another Xvfb of a
-# parallel run going down on the same number takes its socket with it): a
-# fresh server then.
-for attempt in 1 2 3; do
-  xwin_start_x
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  kill "$XWIN_XPID" 2>/dev/null; wait "$XWIN_XPID" 2>/dev/null; XWIN_XPID=
-done
+xwin_start_x
 xwin_workdir
 (cd "$XWIN_DIR" && "$K4RUN" --frames 200 --type 'AB\n' --screenshot typed.png) || xwin_fail "kesto4-run"
 xwin_start_kesto4
