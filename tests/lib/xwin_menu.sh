@@ -8,6 +8,8 @@
 #                                  the box (end exclusive) of the window
 #                                  holds text in the selection's cyan
 #   menu_crop OUT X0 Y0 X1 Y1      a capture of the window cut to the box
+#   menu_wait_file_past_menu F [S] waits for a file, leaving the main menu
+#                                  whenever it shows
 #   menu_leave_startup             waits for the main menu that opens by
 #                                  itself after start-up, leaves it with
 #                                  SELECT (F9) and waits until it is gone
@@ -58,4 +60,21 @@ menu_leave_startup() {
     sleep 0.2
   done
   xwin_fail "the main menu did not close on SELECT"
+}
+
+# Waits up to S seconds for file F (as xwin_wait_file), leaving the main
+# menu with SELECT whenever it shows: a slow build (the sanitizers) may not
+# reach a test's frame before the menu opens by itself and stops the
+# emulation.
+menu_wait_file_past_menu() {
+  local f=$1 s=${2:-20} i
+  for i in $(seq $((s * 5))); do
+    [ -e "$f" ] && return 0
+    kill -0 "$XWIN_PID" 2>/dev/null || xwin_fail "kesto4 ended while waiting for $f"
+    xwin_capture "$XWIN_DIR/last_capture.png"
+    [ -e "$f" ] && return 0
+    menu_has_cyan "$XWIN_DIR/last_capture.png" 10 55 58 64 && menu_key F9
+    sleep 0.2
+  done
+  return 1
 }
