@@ -127,6 +127,7 @@ xwin_workdir() {
 # SDL to a text-mode driver. Now and then opening a display that is up
 # fails all the same (seen under load with several servers of parallel
 # runs); kesto4 is then started again on a fresh server, up to five times.
+# With the X11 driver alone SDL says either of two things then.
 xwin_start_kesto4() {
   local attempt i
   # Under the sanitizers: what libX11 keeps when SDL closes the display at
@@ -141,7 +142,7 @@ xwin_start_kesto4() {
       if ! kill -0 "$XWIN_PID" 2>/dev/null; then
         wait "$XWIN_PID" 2>/dev/null
         XWIN_PID=
-        if grep -q "Couldn't open X11 display" "$XWIN_DIR/kesto4.out" && [ "$attempt" -lt 5 ]; then
+        if grep -Eq "Couldn't open X11 display|No available video device" "$XWIN_DIR/kesto4.out" && [ "$attempt" -lt 5 ]; then
           kill "$XWIN_XPID" 2>/dev/null; wait "$XWIN_XPID" 2>/dev/null; XWIN_XPID=
           xwin_start_x
           continue 2
