@@ -17,8 +17,7 @@ menu_wait_cyan 10 55 58 64 10 || xwin_fail "the main menu did not open on Load P
 menu_key KP_Enter
 # The requester: "..", guess.prg, hello.prg, joystick.prg; ".." selected.
 menu_wait_cyan 0 15 12 24 10 || xwin_fail "the requester did not open on .."
-menu_key KP_2 KP_2
-menu_wait_cyan 0 35 60 44 10 || xwin_fail "hello.prg is not selected"
+menu_move_to KP_2 0 35 60 44 || xwin_fail "hello.prg is not selected"
 menu_key KP_Enter
 # Rows 0-3 hold the layer markers the frame loop draws over the picture.
 xwin_wait_match "$XWIN_DIR/ref.png" 20 0 0 4 320 240 || xwin_fail "the window does not show hello.prg running"

@@ -14,7 +14,8 @@ SKIP_ROW="140 45 170 55"   # the value of "Skip frame         :"
 
 open_settings() {
   menu_wait_cyan 10 55 58 64 10 || xwin_fail "the main menu did not open on Load PRG"
-  menu_key KP_2 KP_2 KP_Enter
+  menu_move_to KP_2 10 75 58 84 || xwin_fail "Settings cannot be selected"
+  menu_key KP_Enter
   # The settings menu opens on "Load settings".
   menu_wait_cyan 10 95 88 104 10 || xwin_fail "the settings menu did not open"
 }
@@ -22,16 +23,25 @@ open_settings() {
 xwin_start_kesto4
 open_settings
 menu_crop "$XWIN_DIR/before.png" $SKIP_ROW
-menu_key KP_8 KP_8 KP_8 KP_8 KP_Enter        # skip frame: 0 -> 1
-menu_key KP_2 KP_2 KP_2 KP_2 KP_2            # down to "Save settings"
-menu_wait_cyan 10 105 88 114 10 || xwin_fail "Save settings is not selected"
-menu_crop "$XWIN_DIR/changed.png" $SKIP_ROW
+menu_move_to KP_8 10 45 130 54 || xwin_fail "Skip frame cannot be selected"
+menu_key KP_Enter                            # skip frame: 0 -> 1
+menu_move_to KP_2 10 105 88 114 || xwin_fail "Save settings cannot be selected"
+for i in $(seq 25); do
+  menu_crop "$XWIN_DIR/changed.png" $SKIP_ROW
+  xwin_compare "$XWIN_DIR/before.png" "$XWIN_DIR/changed.png" 0 0 0 30 10 >/dev/null || break
+  sleep 0.2
+done
 menu_key KP_Enter
-sleep 1.3                                    # "File saved !" stands a second
+for i in $(seq 100); do
+  grep -qx "psp_skip_max_frame=1" "$XWIN_DIR/set/default.set" && break
+  sleep 0.1
+done
 grep -qx "psp_skip_max_frame=1" "$XWIN_DIR/set/default.set" || xwin_fail "set/default.set was not written"
+sleep 1.2                                    # "File saved !" stands a second
 menu_key F9                                  # back to the main menu, applied
 menu_wait_cyan 10 75 58 84 10 || xwin_fail "not back on Settings in the main menu"
-menu_key KP_2 KP_2 KP_2 KP_Enter             # Exit, then X confirms
+menu_move_to KP_2 10 125 34 134 || xwin_fail "Exit cannot be selected"
+menu_key KP_Enter                            # Exit, then X confirms
 sleep 0.3
 menu_key KP_Decimal
 for i in $(seq 50); do kill -0 "$XWIN_PID" 2>/dev/null || break; sleep 0.1; done
