@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "hw/gp2x_psp.h"
+#include "ui/psp_sdl.h"
 
 namespace {
 
@@ -90,6 +91,10 @@ gp2x_event loc_translate(const SDL_Event &e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         int down = e.type == SDL_KEYDOWN;
+        if (e.key.keysym.sym == SDLK_F11) {
+            if (down) psp_sdl_toggle_fullscreen();
+            break;
+        }
         int button = loc_host_button(e.key.keysym.sym);
         if (button >= 0) return {down ? GP2X_EV_DOWN : GP2X_EV_UP, button};
         // Key releases always reach the typing, so that nothing stays

@@ -9,6 +9,8 @@
 // double clock half 115 characters in.
 #include "machine/ted_raster.h"
 
+#include <cstring>
+
 #include "machine/cpu.h"
 
 #define X40(s) s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s
@@ -42,14 +44,31 @@ static void fetch_row(MEM &m) {
     }
 }
 
+// A row that a moved count starts less than 40 positions before the end of
+// the matrix: the position is a 10-bit count, so the row goes on at the
+// start of the matrix (of the attributes and of the codes alike). The
+// bitmap modes read the matrix and the bitmap through colorram and grram
+// cell by cell and do not wrap there; no program we know of moves a bitmap
+// row across the end of its count.
+__attribute__((noinline, cold)) static void fetch_row_wrapped(MEM &m, i32 pos) {
+    u32 bank = u32(m.colorbank - m.ram);
+    for (int c = 0; c < 40; c++) {
+        u32 p = u32(pos + c) & 0x3FF;
+        m.chrbuf[c] = m.ram[(bank + 0x400 + p) & 0xFFFF];
+        m.clrbuf[c] = m.ram[(bank + p) & 0xFFFF];
+    }
+}
+
+__attribute__((noinline, cold)) static void end_moved_line(MEM &m);
+
 void start_line(MEM &m) {
+    if (m.hmoved) end_moved_line(m);
     const i32 half = m.fastclock ? 115 : 0;
     // x is set on every line, not only display lines: a program that moves
     // the line counter into the window mid-line, or opens the window with
     // its first $FF07 write (hstart is 0 before), must not index the row
     // tables before column -1.
-    i32 xs = i32(m.hstart) - m.hshift;
-    x = xs < offset - 7 ? offset - 7 : xs;
+    x = m.xstart;
     if (m.beamy == 260) {
         m.endofframe = 1;
         m.flashon = (m.flashcnt >> 4) & 1;
@@ -58,6 +77,9 @@ void start_line(MEM &m) {
     } else if (m.beamy >= 204 && m.beamy < 312) {
         m.cycletable = Border + half;
     } else if (m.beamy >= 312) {
+        // The end of the screen clears the character counters, unless a
+        // program made the line count skip line 311 (and with it the clear).
+        if (m.rowsmoved && m.beamy == 312) reset_rows(m);
         m.beamy = 0;
         m.displayon = (m.ram[0xFF06] >> 4) & 1;
         m.cycletable = Border + half;
@@ -69,8 +91,12 @@ void start_line(MEM &m) {
         charline = (y - 4) & 7;
         m.charrow = (y - 4) >> 3;
         if (charline == 0) {
-            colorram = m.colorbank + m.rowoff[m.charrow];
-            fetch_row(m);
+            const i32 pos = m.rowoff[m.charrow];
+            colorram = m.colorbank + pos;
+            if (pos > 1024 - 40)
+                fetch_row_wrapped(m, pos);
+            else
+                fetch_row(m);
             m.cycletable = DMA + half;
         } else if (charline == 7) {
             // the processor is stalled on the line before each row as well
@@ -80,6 +106,193 @@ void start_line(MEM &m) {
         }
     }
     m.raster_compare();
+}
+
+// ---------------------------------------------------------------------------
+// Writes that move the counters: $FF1E (the dot counter) and $FF1A/$FF1B (the
+// character position reload). Programs write these a few times a frame at
+// most, so all the work is done here and in the tables the line set-up
+// reads anyway; the step loop does not know about them beyond taking beamx
+// back after a cycle that wrote a register.
+//
+// The character counts, in beamx (the chip's dot numbers in brackets): each
+// line of the picture reloads the character position from the row start at
+// kReloadX (424), counts the cells from 40 (432) on, and the last line of a
+// row hands the count on as the next row's start at kLatchX (290). Lines
+// that nobody moves count 40 per row, which the row tables hold.
+constexpr u32 kReloadX = 32;
+constexpr u32 kLatchX = 354;
+
+// Delay, in dots, between a $FF1E write and the moment the counter holds the
+// written value. No source has measured it; 0 puts the written position in
+// the write's own cycle, so that a read right after a write shows the value
+// written. A multiple of 8, so that moves stay whole cells.
+constexpr u32 kHcountDelay = 0;
+
+static i32 untouched_row(int k) {
+    return (k >= 0 && k <= 25) ? k * 40 : 0;
+}
+
+void reset_rows(MEM &m) {
+    for (int y = m.bmrowoff.lo; y <= m.bmrowoff.hi; y++)
+        m.bmrowoff[y] = (y >= 4 && y <= 203) ? ((y - 4) & 7) + ((y - 4) / 8) * 320 : 0;
+    for (int k = m.rowoff.lo; k <= m.rowoff.hi; k++) m.rowoff[k] = m.cprow[k] = untouched_row(k);
+    m.cpshift = 0;
+    m.rowsmoved = 0;
+}
+
+// The character row of the line now running and the line within it, as the
+// line set-up works them out; line 0 and the lines above the first row give
+// row -1.
+static i32 line_row(const MEM &m, i32 *sub) {
+    const i32 yy = i32(m.beamy) - m.vshift - 4;
+    *sub = yy & 7;
+    return yy >> 3;
+}
+
+// Moves the starts of rows first..25 by d positions: the video matrix
+// position when matrix is set, and always the character position (bitmap
+// rows, cursor compare, the $FF1A/$FF1B read), each a 10-bit count.
+static void move_rows(MEM &m, i32 first, i32 d, bool matrix) {
+    if (first < 0) first = 0;
+    for (i32 k = first; k <= 25; k++) {
+        if (matrix) m.rowoff[k] = (m.rowoff[k] + d) & 0x3FF;
+        m.cprow[k] = (m.cprow[k] + d) & 0x3FF;
+    }
+    for (i32 y = 4 + 8 * first; y <= 203; y++) {
+        const i32 b = m.bmrowoff[y];
+        m.bmrowoff[y] = ((((b >> 3) + d) & 0x3FF) << 3) | (b & 7);
+    }
+    m.cpshift += d;
+    m.rowsmoved = 1;
+}
+
+// Cells of the line's count between the reload and position bx.
+static i32 counted(u32 bx) {
+    return bx > kReloadX ? i32(bx - kReloadX) >> 3 : 0;
+}
+
+// The renderer position of the group at beamx bx of a display line: the
+// window's groups follow the counter.
+static i32 window_x(const MEM &m, u32 bx) {
+    const u32 first = m.hstart + 4;
+    return m.xstart + (bx > first ? i32(bx - first) : 0);
+}
+
+// $FF1E: the written byte, inverted, is loaded into bits 8-1 of the dot
+// counter and the line goes on from there: the window, the fetches, the
+// processor's slots and the line end all follow beamx. The picture does not
+// jump with it: the rest of the line lands where the TV beam is (scrptr runs
+// on), so the line comes out longer or shorter, and the next line starts on
+// its own row again (end_moved_line).
+//
+// The engine steps in 4-dot slots and, inside the window, in 8-dot cells at
+// a fixed phase, so a write moves the counter by whole cells: bits 1-0 of the
+// written value are dropped and the counter's low three bits run on. Every
+// published use writes values 2 mod 4 in a single-clock cycle, where the
+// counter's low bits are 4, so for them this is exact. Values 456-511 (a
+// written $00-$1B) lie past the line's last dot; the chip counts through
+// them to 0, and they are taken as the same number of dots before 456, so
+// that the line keeps its length.
+//
+// The sideways scroll (HSP) writes twice on one line: back to before the
+// reload, then, 6 cycles on, forward by n cells. What a move does to the
+// line's count stays in the count: the rows that start after this line
+// begin n positions earlier (the picture moves n cells to the right), in
+// the matrix and in the character position alike, until the end of the
+// screen. The chip's decode table hands the count on only on the last line
+// of a row, but the published routine works on lines 0 and 1, above the
+// picture, so here the difference is kept on every line from 0 to 203. A
+// move that lands at or before the reload starts the line's count afresh;
+// after it, cells count to the line's end, past the last fetch, as the
+// routine's last step (three writes, the third one cell on from the window's
+// end) needs for its 39.
+void move_hcount(MEM &m, u8 v) {
+    const u32 from = m.beamx;
+    const u32 dot = (from + 456 - kHcountZero) % 456;
+    u32 want = ((u32(u8(~v)) & 0xFC) << 1) | (dot & 7);
+    if (want >= 456) want -= 56;
+    u32 to = (want + kHcountZero + 456 - kHcountDelay) % 456;
+    // A cell in the window always starts at bit 2 set; a write in a double
+    // clock slot (bit 2 clear) that lands there begins at the next group.
+    const bool vopen = m.displayon && i32(m.beamy) > 7 - m.rsel && i32(m.beamy) < m.rsel + 200;
+    if (vopen && to > m.hstart && to < m.hend && !(to & 4)) to += 4;
+    if (to == from) return;
+    if (vopen && from > m.hstart + 4 && from < m.hend + 7) {
+        // a slot of a window run (from its second group to the one that
+        // ends at or past hend), which adds the groups it drew to x when it
+        // ends
+        x += window_x(m, to) - window_x(m, from);
+    } else {
+        x = window_x(m, to);
+    }
+    m.hdrift += i32(from) - i32(to);
+    m.hmoved = 1;
+    m.beamx = to;
+    if (m.beamy >= 204) return;
+    const i32 j = to <= kReloadX ? 0 : m.hjump - (counted(to) - counted(from));
+    if (j == m.hjump) return;
+    i32 sub;
+    move_rows(m, line_row(m, &sub) + 1, j - m.hjump, true);
+    m.hjump = j;
+}
+
+// The line start after a line that $FF1E writes moved: the beam was hdrift
+// pixels ahead of (or behind) the counter, so the line ran that much long
+// (or short). The next line starts on its own row, where an untouched line
+// would have put it; the part of a row that a short line left is black, as
+// the screen is during the sync that came early.
+static void end_moved_line(MEM &m) {
+    const i32 size = SCREEN_W * SCREEN_H;
+    const i32 at = i32(m.scrptr - m.screen);
+    i32 row = at - m.hdrift;
+    if (m.hdrift < 0) {
+        const i32 end = row < size ? row : size;
+        if (end > at) memset(m.screen + at, 0, size_t(end - at));
+    }
+    if (row < 0) row += size;
+    if (row >= size) row -= size;
+    m.scrptr = m.screen + row;
+    m.hmoved = 0;
+    m.hdrift = 0;
+    m.hjump = 0;
+}
+
+// $FF1A/$FF1B: the character position reload, the start of a row in the
+// character position (bitmap addresses, the cursor compare), not in the
+// video matrix: the matrix fetch keeps its own count. Each line reloads
+// from it (kReloadX), and the last line of a row latches its count into it
+// (kLatchX). So a value written in a row before that latch starts the
+// rest of the row's lines there (this line too, before kReloadX), and the
+// next row 40 further on; a value written after the latch, or above the
+// first row, starts the next row. Below the last row nothing picks it up
+// before the end of the screen clears it.
+void load_rowstart(MEM &m, u32 reg, u8 v) {
+    if (m.beamy >= 204) return;
+    i32 sub;
+    const i32 row = line_row(m, &sub);
+    const bool current = row >= 0 && row <= 24 && (sub < 7 || m.beamx < kLatchX);
+    const i32 first = current ? row : row + 1;
+    if (first > 25) return;
+    const u32 now = u32(m.cprow[first]);
+    const u32 start = reg == 0x1A ? (u32(v & 3) << 8) | (now & 0xFF) : (now & 0x300) | v;
+    const i32 d = i32(start) - m.cprow[first];
+    if (d == 0) return;
+    if (current) {
+        // the row's remaining lines, from the next one or from this one
+        const i32 y = i32(m.beamy) - m.vshift;
+        const i32 rowend = 4 + 8 * row + 7 < 203 ? 4 + 8 * row + 7 : 203;
+        for (i32 l = m.beamx < kReloadX ? y : y + 1; l <= rowend; l++) {
+            if (l < 4) continue;
+            const i32 b = m.bmrowoff[l];
+            m.bmrowoff[l] = ((((b >> 3) + d) & 0x3FF) << 3) | (b & 7);
+        }
+        if (m.beamx < kReloadX && m.displayon && m.beamy >= 1 && y >= 4) grram = m.grbank + m.bmrowoff[y];
+        m.cprow[first] = i32(start);
+        move_rows(m, first + 1, d, false);
+    } else {
+        move_rows(m, first, d, false);
+    }
 }
 
 }  // namespace ted

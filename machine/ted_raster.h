@@ -86,7 +86,11 @@ inline void border_run(MEM &m, Proc &proc, Run &r, u32 stop) {
         bx += 4;
         m.beamx = bx;
         slot(table, bx, proc);
-    } while (bx < stop && !m.rasterdirty);
+        if (m.rasterdirty) {
+            bx = m.beamx;  // moved, if the cycle wrote $FF1E
+            break;
+        }
+    } while (bx < stop);
     r.bx = bx;
     r.sp = sp;
 }
@@ -118,7 +122,7 @@ inline void window_loop(MEM &m, Proc &proc, const P &p, Run &r, u32 stop) {
         slot(table, bx, proc);
     } while (bx < stop && !m.rasterdirty);
     x += i32(bx - bx0);
-    r.bx = bx;
+    r.bx = m.beamx;  // bx, unless the last cycle wrote $FF1E
     r.sp = sp;
 }
 

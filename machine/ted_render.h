@@ -65,8 +65,10 @@ K4_INLINE u64 four_colour(const u64 *colw, u64 col3w, u8 bits) {
 // the blink phase shows it, else -2 (no column matches). Positions 1000 and
 // above lie in row 25 or beyond and never match a visible row.
 inline i32 cursor_column(const MEM &m) {
-    if (!m.flashon || m.charrow != m.crsrrow[m.crsrpos]) return -2;
-    return m.crsrcol[m.crsrpos];
+    // the tables hold untouched rows; moved ones move the compare with them
+    const u32 n = (m.crsrpos - u32(m.cpshift)) & 0x3FF;
+    if (!m.flashon || m.charrow != m.crsrrow[n]) return -2;
+    return m.crsrcol[n];
 }
 
 // 128 characters; codes 128-255 are the hardware reverse of 0-127. Cursor

@@ -36,16 +36,14 @@ MEM::MEM() {
     for (int a = 0; a < 65536; a++) ram[a] = (a & 1) ? 0xFF : 0x00;
 
     for (int b = 0; b <= 456; b++) {
-        hposval[b] = b >= offset ? (b - offset) >> 1 : (b - offset + 456) >> 1;
+        hposval[b] = b >= kHcountZero ? (b - kHcountZero) >> 1 : (b - kHcountZero + 456) >> 1;
         static const u8 shifts[8] = {6, 6, 4, 4, 2, 2, 0, 0};
         pixmask[b] = u8(0x80 >> ((b - offset) & 7));
         mcshift[b] = shifts[(b - offset) & 7];
         mcmask[b] = u8(3 << mcshift[b]);
-        colidx[b] = (b - offset) >> 3;
+        colidx[b] = b < offset ? -1 : (b - offset) >> 3;
     }
-    for (int v = bmrowoff.lo; v <= bmrowoff.hi; v++)
-        bmrowoff[v] = (v >= 4 && v <= 203) ? ((v - 4) & 7) + ((v - 4) / 8) * 320 : 0;
-    for (int k = rowoff.lo; k <= rowoff.hi; k++) rowoff[k] = (k >= 0 && k <= 25) ? k * 40 : 0;
+    reset_rows(*this);
     for (int n = 0; n < 1024; n++) {
         crsrcol[n] = n % 40;
         crsrrow[n] = n / 40;
@@ -65,6 +63,9 @@ MEM::MEM() {
 
     rammode = 0;
     hstart = hend = 0;
+    xstart = offset - 7;
+    hmoved = 0;
+    hdrift = hjump = 0;
     endofframe = 0;
     rasterdirty = 0;
     crsrpos = flashcnt = 0;
@@ -222,8 +223,8 @@ u8 MEM::ted_read(u32 addr) {
     case 0x17:
     case 0x18:
     case 0x19: return ram[addr] | 0x80;
-    case 0x1A: return u8(rowoff[charrow] >> 8);
-    case 0x1B: return u8(rowoff[charrow]);
+    case 0x1A: return u8(cprow[charrow] >> 8);
+    case 0x1B: return u8(cprow[charrow]);
     case 0x1C: return u8(0xFE + ((beamy >> 8) & 1));
     case 0x1D: return u8(beamy);
     case 0x1E: return u8(hposval[beamx]);
@@ -284,6 +285,7 @@ void MEM::ted_write(u32 addr, u8 v) {
         hshift = v & 7;
         hstart = 72 - (v & 8);
         hend = 377 + (v & 8);
+        xstart = i32(hstart) - hshift < offset - 7 ? offset - 7 : i32(hstart) - hshift;
         chr256 = v & 0x80;
         scrmode = (scrmode & ~0x90) | (v & 0x90);
         tmp = (v & 0x80) ? 0xF800 : 0xFC00;
@@ -379,13 +381,23 @@ void MEM::ted_write(u32 addr, u8 v) {
         ram[addr] = v;
         beamy = (beamy & 0x100) + v;
         break;
+    case 0x1A:
+    case 0x1B:
+        ram[addr] = v;
+        load_rowstart(*this, addr & 0x3F, v);
+        break;
+    case 0x1E:
+        ram[addr] = v;
+        move_hcount(*this, v);
+        break;
     case 0x1F:
         ram[addr] = v;
         charline = ((v & 7) - vshift + 3) & 7;
-        // Value bits can set counter bits 0-4 but never clear them; the
-        // higher bits are dropped. Whether a write should replace the
-        // visible bits instead is not settled.
-        flashcnt = (flashcnt & 0x1F) | (v >> 3);
+        // Bits 6-3 replace the blink counter, the bits the register reads
+        // back; bit 7 is unused and ignored. The phase that shows or hides
+        // flashing cells (flashcnt bit 4) is the counter's carry, not a
+        // register bit, so a write leaves it.
+        flashcnt = (flashcnt & ~0x0Fu) | ((v >> 3) & 0x0F);
         break;
     case 0x3E:
         rammode = 0;
@@ -397,7 +409,7 @@ void MEM::ted_write(u32 addr, u8 v) {
         ram[0xFF13] &= 0xFE;
         readmap = ramside;
         break;
-    default:  // $FF08, $FF1A, $FF1B, $FF1E, $FF20-$FF3D: mirror only
+    default:  // $FF08, $FF20-$FF3D: mirror only
         ram[addr] = v;
         break;
     }

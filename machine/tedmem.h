@@ -18,6 +18,13 @@ class CPU;
 // Renderer pixel position of the first pixel of column 0.
 constexpr int offset = 64;
 
+// The beamx at which the dot counter is 0, read and written through $FF1E
+// (counter bits 8-1). A line thus starts (beamx 0) at dot 392, $C4: 16 dots
+// after the line increment of the chip's decode table, which coders who
+// timed the chip think is that much early. Sources disagree on this phase;
+// it is kept in one place so that a measurement can move it.
+constexpr int kHcountZero = 64;
+
 constexpr int SCREEN_W = 456;
 constexpr int SCREEN_H = 312;
 constexpr int SCREEN_SPARE = 16;
@@ -33,6 +40,9 @@ public:
     u32 beamx;
     u32 beamy;
     u32 hstart, hend;
+    // Renderer position of a display line's first group: hstart - hshift,
+    // worked out when $FF07 is written rather than at every line start.
+    i32 xstart;
     i32 hposval[457];
     u8 screen[SCREEN_W * SCREEN_H + SCREEN_SPARE];
     u8 endofframe;
@@ -86,9 +96,31 @@ public:
     u8 eccol[4];
     u8 mcbmcol[4];
     u8 *charset;
-    OffsetArray<i32, -4, 320> bmrowoff;
-    OffsetArray<i32, -1, 63> rowoff;
+    // The row tables are those of an untouched frame until a program moves
+    // the character counters ($FF1A/$FF1B, or $FF1E tricks); then they hold
+    // that frame's moved row starts, and the end of the screen puts them
+    // back (ted::move_hcount, ted::load_rowstart in ted_raster.cpp).
+    OffsetArray<i32, -4, 320> bmrowoff;  // bitmap offset of line y
+    OffsetArray<i32, -1, 63> rowoff;     // video matrix position of row k
+    OffsetArray<i32, -1, 63> cprow;      // character position ($FF1A/$FF1B) of row k
+    u8 rowsmoved;
+    // The character position of the moved rows minus 40 per row, which the
+    // cursor compare subtracts from crsrpos.
+    i32 cpshift;
+    // The line on which $FF1E writes moved the dot counter: hdrift is how far
+    // the picture (scrptr) has run ahead of the counter, which the next line
+    // start takes back; hjump the cells the moves took from (-) or added to
+    // (+) the line's character count.
+    u8 hmoved;
+    i32 hdrift;
+    i32 hjump;
     u8 pixmask[457], mcmask[457], mcshift[457];
+    // Column of renderer position x. Positions below 57 come only from
+    // $FF1E moves on a line whose window a $FF07 write changed; they give
+    // column -1, like the first pixels of a scrolled window.
+    // Column of renderer position x; positions below 57 give column -1 as
+    // well. No window starts there, but a $FF1E move on a line whose window
+    // a $FF07 write changed may put x a few pixels off the counter.
     i32 colidx[457];
     i32 crsrcol[1024], crsrrow[1024];
     // The bytes each 256-byte page reads from, or null for the pages that
@@ -182,6 +214,11 @@ extern i32 y;         // beamy - vshift
 extern u8 *grram;     // bitmap row of the line
 extern u8 *colorram;  // attribute row of the character row
 extern u8 chr;
+
+// Register writes that move the TED's counters (ted_raster.cpp).
+void move_hcount(MEM &m, u8 v);            // $FF1E
+void load_rowstart(MEM &m, u32 reg, u8 v); // $FF1A, $FF1B
+void reset_rows(MEM &m);                   // the row tables of an untouched frame
 }  // namespace ted
 
 // Processor slot maps of one raster line; each is two halves of 114 slots

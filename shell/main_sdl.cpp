@@ -15,6 +15,7 @@
 #include "machine/cpu.h"
 #include "machine/tedmem.h"
 #include "peripherals/sound.h"
+#include "shell/cmdline.h"
 #include "shell/desktop_keys_sdl.h"
 #include "shell/main.h"
 #include "shell/palette.h"
@@ -116,6 +117,13 @@ int zeft_start_up() {
 extern "C" int SDL_main(int argc, char **argv) {
     (void)argc;
     (void)argv;
+    psp_sdl_scale = k4_front_options.scale;
     if (zeft_start_up()) exit(1);
+    // A file named on the command line is requested as the menu's Load PRG
+    // requests it: reset, ten frames, load, its own settings and mapping.
+    if (const char *file = k4_front_options.file) {
+        zeft_set_load_prg(file, k4_has_type(file, ".zip"));
+        psp_kbd_skip_startup_menu();
+    }
     for (;;) zeft_frame_pass();
 }

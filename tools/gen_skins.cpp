@@ -37,12 +37,15 @@ struct Style {
     Rgba hi_box, hi_edge, hi_text, hi_text_dim;
 };
 
-// A translucent panel that leaves the game visible, and a plain one for
-// bright games and small screens.
+// Opaque cells on a translucent panel, so that the game shows between them,
+// and a plain one for bright games and small screens. Only the panel is
+// blended: SDL blends a translucent pixel about twenty times slower than it
+// copies an opaque one, and the keyboard is drawn every frame (keyboard and
+// tile cost about 0.55 M host instructions a frame with translucent cells).
 const Style kStyles[] = {
-    {"default", {12, 20, 44, 200}, {90, 110, 170, 255}, {255, 200, 60, 255}, {34, 48, 90, 220},
-     {24, 30, 52, 200}, {80, 100, 150, 255}, {255, 255, 255, 255}, {120, 125, 150, 255},
-     {190, 200, 255, 255}, {255, 160, 0, 255}, {0, 0, 0, 255}, {255, 220, 64, 240},
+    {"default", {12, 20, 44, 200}, {90, 110, 170, 255}, {255, 200, 60, 255}, {34, 48, 90, 255},
+     {24, 30, 52, 255}, {80, 100, 150, 255}, {255, 255, 255, 255}, {120, 125, 150, 255},
+     {190, 200, 255, 255}, {255, 160, 0, 255}, {0, 0, 0, 255}, {255, 220, 64, 255},
      {255, 255, 255, 255}, {0, 0, 0, 255}, {110, 90, 40, 255}},
     {"contrast", {0, 0, 0, 255}, {255, 255, 255, 255}, {255, 0, 0, 255}, {0, 0, 0, 255},
      {40, 40, 40, 255}, {255, 255, 255, 255}, {255, 255, 0, 255}, {128, 128, 128, 255},

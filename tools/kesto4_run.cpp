@@ -19,6 +19,7 @@
 #include "config/global.h"
 #include "machine/cpu.h"
 #include "machine/tedmem.h"
+#include "shell/cmdline.h"
 #include "shell/loader.h"
 #include "shell/palette.h"
 #include "shell/typist.h"
@@ -41,10 +42,6 @@ struct Options {
     long until_addr = -1;  // -1: no --until-ram
     int until_value = 0;
 };
-
-#ifndef K4_VERSION
-#define K4_VERSION "unknown"
-#endif
 
 // The same text stands in README; a test keeps the two equal.
 const char USAGE[] =
@@ -131,34 +128,6 @@ bool parse_number(const char *s, long max, long &out) {
     return true;
 }
 
-bool has_type(const char *path, const char *ext) {
-    size_t n = strlen(path), e = strlen(ext);
-    // Only a '.' in the file-name part starts an extension.
-    const char *slash = strrchr(path, '/');
-    const char *name = slash ? slash + 1 : path;
-    return size_t(path + n - name) > e && !strcasecmp(path + n - e, ext);
-}
-
-// An input file must be there, be a plain file, and be readable.
-bool check_input_file(const char *opt, const char *path) {
-    struct stat st;
-    if (stat(path, &st) != 0) {
-        fprintf(stderr, "kesto4-run: %s %s: %s\n", opt, path, strerror(errno));
-        return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        fprintf(stderr, "kesto4-run: %s %s: is a directory\n", opt, path);
-        return false;
-    }
-    FILE *f = fopen(path, "rb");
-    if (!f) {
-        fprintf(stderr, "kesto4-run: %s %s: %s\n", opt, path, strerror(errno));
-        return false;
-    }
-    fclose(f);
-    return true;
-}
-
 // An output file is only written at the end of the run, so a name that can
 // never be written is refused before the run instead of after it.
 bool check_output_file(const char *opt, const char *path) {
@@ -228,14 +197,11 @@ int check_files(Options &o) {
         // The disk image only starts a typed disk load from the drive
         // directory, so its name may also be one of that directory's files.
         struct stat st;
-        if (has_type(o.load, ".d64") && stat(o.load, &st) != 0 && !strchr(o.load, '/')) {
+        if (k4_has_type(o.load, ".d64") && stat(o.load, &st) != 0 && !strchr(o.load, '/')) {
             int n = snprintf(found, sizeof found, "%s/%s", ad_get_drive_dir(), o.load);
             if (n > 0 && size_t(n) < sizeof found && stat(found, &st) == 0) o.load = found;
         }
-        if (!check_input_file("--load", o.load)) return 2;
-        if (!has_type(o.load, ".prg") && !has_type(o.load, ".zip") && !has_type(o.load, ".d64") &&
-            !has_type(o.load, ".tap"))
-            return usage_error("--load %s: unknown file type (.prg, .zip, .d64 or .tap)", o.load);
+        if (!k4_check_load_file("kesto4-run", "--load", o.load)) return 2;
         if (strlen(o.load) >= size_t(ZEFT_PATH_MAX)) return usage_error("--load %s: path too long", o.load);
     }
     if (o.screenshot && !check_output_file("--screenshot", o.screenshot)) return 2;
@@ -335,7 +301,7 @@ int main(int argc, char **argv) {
     }
 
     // As the menu does it: reset now, load at the end of the tenth frame.
-    if (o.load) zeft_set_load_prg(o.load, has_type(o.load, ".zip"));
+    if (o.load) zeft_set_load_prg(o.load, k4_has_type(o.load, ".zip"));
     bool until = o.until_text || o.until_addr >= 0;
     bool reached = false;
 

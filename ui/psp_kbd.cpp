@@ -26,6 +26,7 @@ unsigned char loc_button_press[EDGE_BUTTONS];
 unsigned char loc_button_release[EDGE_BUTTONS];
 int release_pending;
 int first_time = 1;
+int loc_startup_menu = 1;  // the main menu opens by itself at the end of start-up
 long long first_time_stamp = -1;
 
 int orbik_mode;
@@ -64,11 +65,11 @@ int loc_startup_step() {
     gp2xCtrlPeekBufferPositive(&c);
     if (first_time_stamp == -1) first_time_stamp = c.TimeStamp;
     unsigned waited = c.TimeStamp - unsigned(first_time_stamp);
-    if (!(c.Buttons & 0xFFFF) && waited <= STARTUP_QUIET_US) return 0;
+    if (!c.Buttons && waited <= STARTUP_QUIET_US) return 0;
     loc_clear_edges();
     first_time = 0;
     gp2xCtrlPeekBufferPositive(&loc_button_data);
-    loc_run_main_menu();
+    if (loc_startup_menu) loc_run_main_menu();
     return 0;
 }
 
@@ -210,29 +211,32 @@ void psp_kbd_wait_no_button() {
     gp2xCtrlData c;
     do {
         gp2xCtrlPeekBufferPositive(&c);
-    } while (c.Buttons & 0xFFFF);
+    } while (c.Buttons);
 }
 
 void psp_kbd_wait_button() {
     gp2xCtrlData c;
     do {
         gp2xCtrlPeekBufferPositive(&c);
-    } while (!(c.Buttons & 0xFFFF));
+    } while (!c.Buttons);
 }
 
 void psp_kbd_wait_start() {
     gp2xCtrlData c;
     do {
         gp2xCtrlPeekBufferPositive(&c);
-    } while (!(c.Buttons & 0x0200));
+    } while (!(c.Buttons & GP2X_START));
     psp_kbd_wait_no_button();
 }
+
+void psp_kbd_skip_startup_menu() { loc_startup_menu = 0; }
 
 void psp_kbd_restart() {
     loc_button_data = gp2xCtrlData{};
     loc_clear_edges();
     first_time = 1;
     first_time_stamp = -1;
+    loc_startup_menu = 1;
     loc_leave_orbik();
     loc_last_event_time = 0;
     loc_clear_layers();

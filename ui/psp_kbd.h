@@ -36,4 +36,7 @@ int zeft_kbd_reset();
 // The dispatch back in its start-up state (first call loads the mapping,
 // 0.8 s of quiet, the main menu), the on-screen keyboard mode off and no
 // edge pending. For the tests, which run many start-ups in one process.
+// A program named on the command line is what the player chose: the
+// start-up state then ends without opening the main menu.
+void psp_kbd_skip_startup_menu();
 void psp_kbd_restart();

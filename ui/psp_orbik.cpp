@@ -23,12 +23,8 @@ int psp_kbd_skin_first = 1;
 
 namespace {
 
-// Mask bits of the pad (gp2x_psp.h order).
-constexpr unsigned B_UP = 0x0001, B_RIGHT = 0x0002, B_DOWN = 0x0004, B_LEFT = 0x0008;
-constexpr unsigned B_Y = 0x0010, B_B = 0x0020, B_X = 0x0040, B_A = 0x0080;
-constexpr unsigned B_SELECT = 0x0100, B_START = 0x0200, B_L = 0x0400, B_R = 0x0800;
 // What `holding` leaves out: the stick follows continuously, so does shift.
-constexpr unsigned NOT_HELD = B_UP | B_RIGHT | B_DOWN | B_LEFT | B_R;
+constexpr unsigned NOT_HELD = GP2X_UP | GP2X_RIGHT | GP2X_DOWN | GP2X_LEFT | GP2X_RTRIGGER;
 
 SDL_Surface *keyBits[ORBIK_PICTURES];
 int initialized;
@@ -150,13 +146,13 @@ void orbik_init_skin() {
 
 int orbik_load() {
     if (initialized) return 1;
-    if (psp_kbd_skin_first) {
-        orbik_init_skin();
-        if (psp_kbd_last_skin < 0) {
-            printf("no keyboard skin in %s directory !\n", ORBIK_SKIN_ROOT);
-            loc_fail();
-        }
+    if (psp_kbd_skin_first) orbik_init_skin();
+    if (psp_kbd_last_skin < 0) {
+        printf("no keyboard skin in %s directory !\n", ORBIK_SKIN_ROOT);
+        loc_fail();
     }
+    // A skin number from outside (the mapping menu) that the list does not
+    // have falls back to the first skin rather than past the list.
     if (psp_kbd_skin < 0 || psp_kbd_skin > psp_kbd_last_skin) psp_kbd_skin = 0;
     for (int i = 0; i < ORBIK_PICTURES; i++) {
         char path[ORBIK_PATH_MAX];
@@ -193,26 +189,26 @@ void orbik_moveTo(int dx, int dy) {
 
 int orbik_readInput(const gp2xCtrlData *sample) {
     unsigned m = sample->Buttons;
-    int x = (m & B_LEFT) && !(m & B_RIGHT) ? 0 : (m & B_RIGHT) && !(m & B_LEFT) ? 2 : 1;
-    int y = (m & B_UP) && !(m & B_DOWN) ? 0 : (m & B_DOWN) && !(m & B_UP) ? 2 : 1;
+    int x = (m & GP2X_LEFT) && !(m & GP2X_RIGHT) ? 0 : (m & GP2X_RIGHT) && !(m & GP2X_LEFT) ? 2 : 1;
+    int y = (m & GP2X_UP) && !(m & GP2X_DOWN) ? 0 : (m & GP2X_DOWN) && !(m & GP2X_UP) ? 2 : 1;
     if (x != selected_x || y != selected_y) dirty = 1;
     selected_x = x;
     selected_y = y;
-    int s = (m & B_R) ? 1 : 0;
+    int s = (m & GP2X_RTRIGGER) ? 1 : 0;
     if (s != shifted) dirty = 1;
     shifted = s;
 
     int result = ORBIK_NONE;
     if (!holding) {
-        if (m & (B_Y | B_A | B_X | B_B)) {
-            int p = (m & B_Y) ? 0 : (m & B_A) ? 1 : (m & B_X) ? 2 : 3;
+        if (m & (GP2X_Y | GP2X_A | GP2X_X | GP2X_B)) {
+            int p = (m & GP2X_Y) ? 0 : (m & GP2X_A) ? 1 : (m & GP2X_X) ? 2 : 3;
             result = modeChar[90 * mode + 45 * shifted + 15 * selected_y + 5 * selected_x + p];
-        } else if (m & B_L) {
+        } else if (m & GP2X_LTRIGGER) {
             mode = 1 - mode;
             dirty = 1;
-        } else if (m & B_SELECT) {
+        } else if (m & GP2X_SELECT) {
             result = ORBIK_SELECT;
-        } else if (m & B_START) {
+        } else if (m & GP2X_START) {
             result = ORBIK_START;
         }
     }

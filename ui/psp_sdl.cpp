@@ -21,6 +21,7 @@
 
 SDL_Surface *back_surface;
 SDL_Surface *back2_surface;
+int psp_sdl_scale = 1;
 
 namespace {
 
@@ -28,6 +29,13 @@ constexpr int W = PSP_SDL_SCREEN_WIDTH;
 constexpr int H = PSP_SDL_SCREEN_HEIGHT;
 
 int loc_background_tried;
+
+#if !K4_GP2X
+// The window when it is larger than the picture (--scale), else null and
+// the picture's surface is the window.
+SDL_Surface *loc_window;
+bool loc_window_dirty;
+#endif
 
 inline u16 *loc_pixels() { return static_cast<u16 *>(back_surface->pixels); }
 
@@ -91,7 +99,21 @@ int psp_sdl_init() {
 #if !K4_GP2X
     SDL_WM_SetCaption("Kesto/4", "Kesto/4");
 #endif
+#if K4_GP2X
     back_surface = SDL_SetVideoMode(W, H, 16, SDL_DOUBLEBUF);
+#else
+    // Enlarged, the picture is still drawn on a 320 x 240 array of its own;
+    // only the flip makes each pixel a block of the window.
+    loc_window = nullptr;
+    if (psp_sdl_scale > 1) {
+        loc_window = SDL_SetVideoMode(W * psp_sdl_scale, H * psp_sdl_scale, 16, SDL_SWSURFACE);
+        if (!loc_window) return 0;
+        const SDL_PixelFormat *f = loc_window->format;
+        back_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, W, H, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+    } else {
+        back_surface = SDL_SetVideoMode(W, H, 16, SDL_DOUBLEBUF);
+    }
+#endif
     if (!back_surface) return 0;
     // The frame loop and every operation here take the pixels as one plain
     // array of 320 x 240 16-bit values.
@@ -129,7 +151,28 @@ u16 psp_sdl_rgb(int r, int g, int b) {
 
 #if K4_GP2X
 void psp_sdl_flip() { SDL_Flip(back_surface); }
+void psp_sdl_toggle_fullscreen() {}
 #else
+namespace {
+
+// Rows y0 to y1 of the picture into the window, each pixel a block of
+// scale x scale: one pass over the pixels shown, only for the rows that
+// changed.
+void loc_scale_rows(int y0, int y1) {
+    const int s = psp_sdl_scale;
+    const u16 *src = loc_pixels() + y0 * W;
+    u8 *dst = static_cast<u8 *>(loc_window->pixels) + y0 * s * loc_window->pitch;
+    for (int y = y0; y < y1; y++, src += W) {
+        u16 *row = reinterpret_cast<u16 *>(dst);
+        for (int x = 0; x < W; x++)
+            for (int k = 0; k < s; k++) row[x * s + k] = src[x];
+        dst += loc_window->pitch;
+        for (int k = 1; k < s; k++, dst += loc_window->pitch) memcpy(dst, row, size_t(W * s) * 2);
+    }
+}
+
+}  // namespace
+
 // A desktop's screen is rarely 16 bits deep: SDL then converts the whole
 // surface on every flip, at about 5 M instructions a frame (callgrind, a
 // 24-bit X server). Only the rows that changed since the last flip are
@@ -139,8 +182,9 @@ void psp_sdl_flip() {
     static u16 shown[W * H];
     static SDL_Rect rects[H];
     static SDL_Surface *shown_for;
-    bool all = shown_for != back_surface;
+    bool all = shown_for != back_surface || loc_window_dirty;
     shown_for = back_surface;
+    loc_window_dirty = false;
     const u16 *p = loc_pixels();
     int n = 0;
     for (int y = 0; y < H;) {
@@ -152,9 +196,20 @@ void psp_sdl_flip() {
         int y0 = y;
         while (y < H && changed(y)) y++;
         memcpy(shown + y0 * W, p + y0 * W, size_t(y - y0) * W * 2);
-        rects[n++] = {0, Sint16(y0), Uint16(W), Uint16(y - y0)};
+        if (loc_window) {
+            loc_scale_rows(y0, y);
+            rects[n++] = {0, Sint16(y0 * psp_sdl_scale), Uint16(W * psp_sdl_scale), Uint16((y - y0) * psp_sdl_scale)};
+        } else {
+            rects[n++] = {0, Sint16(y0), Uint16(W), Uint16(y - y0)};
+        }
     }
-    if (n) SDL_UpdateRects(back_surface, n, rects);
+    if (n) SDL_UpdateRects(loc_window ? loc_window : back_surface, n, rects);
+}
+
+void psp_sdl_toggle_fullscreen() {
+    SDL_Surface *screen = loc_window ? loc_window : back_surface;
+    // Where the desktop cannot switch, the window simply stays as it was.
+    if (screen && SDL_WM_ToggleFullScreen(screen)) loc_window_dirty = true;
 }
 #endif
 

@@ -41,7 +41,12 @@ extern SDL_Surface *back_surface;
 extern SDL_Surface *back2_surface;
 
 // 1 on success, 0 if SDL or the video mode cannot be set up.
+// The desktop window's size in multiples of 320 x 240, set before
+// psp_sdl_init (kesto4 --scale); the picture itself stays 320 x 240.
+extern int psp_sdl_scale;
 int psp_sdl_init();
+// F11 on the desktop: full screen on and off, where the desktop allows it.
+void psp_sdl_toggle_fullscreen();
 u16 *psp_sdl_get_vram_addr(int x, int y);
 u16 psp_sdl_rgb(int r, int g, int b);
 void psp_sdl_flip();

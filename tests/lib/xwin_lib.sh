@@ -27,6 +27,7 @@
 #                       driver and the given extra environment, its output in
 #                       XWIN_DIR/kesto4.out; sets XWIN_PID and, once the window
 #                       is mapped, XWIN_WID, and gives it the input focus.
+#                       The array XWIN_ARGS, if set, is kesto4's command line.
 #                       KESTO4_TEST_FREEZE_AT=N stops the emulation after N
 #                       frames and writes XWIN_DIR/kesto4.frozen (the back
 #                       surface as PNG) at that moment.
@@ -56,6 +57,7 @@ XWIN_XPID=
 XWIN_DIR=
 XWIN_WID=
 XWIN_DISPLAY=
+XWIN_ARGS=()
 
 xwin_fail() {
   echo "FAIL: $*"
@@ -105,7 +107,7 @@ xwin_start_x_once() {
   local n=$((100 + RANDOM % 900)) i
   [ -e "/tmp/.X$n-lock" ] && return 1
   XWIN_XFD_FILE=$(mktemp)
-  Xvfb ":$n" -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$XWIN_XFD_FILE" >/dev/null 2>&1 &
+  Xvfb ":$n" -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$XWIN_XFD_FILE" >/dev/null 2>&1 &
   XWIN_XPID=$!
   for i in $(seq 100); do
     [ -s "$XWIN_XFD_FILE" ] && break
@@ -127,14 +129,15 @@ xwin_workdir() {
 # SDL to a text-mode driver. Now and then opening a display that is up
 # fails all the same (seen under load with several servers of parallel
 # runs); kesto4 is then started again on a fresh server, up to five times.
-# With the X11 driver alone SDL says either of two things then.
+# The server runs with -noreset: by default Xvfb resets when its last client
+# leaves (the readiness check), and a connection made during the reset fails.
 xwin_start_kesto4() {
   local attempt i
   # Under the sanitizers: what libX11 keeps when SDL closes the display at
   # exit is the library's, not ours to report (tests/lib/x11_leaks.supp).
   local lsan="suppressions=$K4SRC/tests/lib/x11_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   for attempt in 1 2 3 4 5; do
-    (cd "$XWIN_DIR" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LSAN_OPTIONS="$lsan" "$@" "$K4BIN/kesto4") \
+    (cd "$XWIN_DIR" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LSAN_OPTIONS="$lsan" "$@" "$K4BIN/kesto4" "${XWIN_ARGS[@]}") \
       >"$XWIN_DIR/kesto4.out" 2>&1 &
     XWIN_PID=$!
     XWIN_WID=

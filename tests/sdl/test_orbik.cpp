@@ -279,11 +279,14 @@ TEST_F(Skins, PicturesAreDrawnAtTheCornerWithTheSelectedCellsTile) {
     orbik_render();
     EXPECT_EQ(pixel(160, 40), colour(keyboard_colour(9)));
 
-    // Changing the skin loads the other one's pictures.
+    // A skin change reloads; a skin number the list does not have falls
+    // back to the first skin.
     orbik_free();
     EXPECT_FALSE(orbik_isinitialized());
+    psp_kbd_skin = 57;
     EXPECT_EQ(orbik_change_skin(), 1);
     EXPECT_TRUE(orbik_isinitialized());
+    EXPECT_EQ(psp_kbd_skin, 0);
 }
 
 }  // namespace

@@ -253,6 +253,41 @@ TEST_F(Dispatch, MappingValuesOutsideTheKeysDoNothing) {
     EXPECT_TRUE(keys_down().empty());
 }
 
+// Seeded random mappings (any number, as a file may hold) and random button
+// play, START and SELECT aside: only keys of the table are ever pressed, and
+// once every button is up again every key is.
+TEST_F(Dispatch, RandomMappingsAndButtonsLeaveNothingHeld) {
+    boot();
+    std::set<int> valid;
+    for (const zeft_key_trans_t &k : psp_zeft_key_info)
+        if (k.code >= 0) valid.insert(k.code);
+    valid.insert(57);
+    unsigned seed = 12345;
+    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    const int specials[] = {-3, -2, -1, 0, 17, 59, 82, 86, 87, -4, 100000};
+    for (int round = 0; round < 200; round++) {
+        int *tables[3] = {psp_kbd_mapping, psp_kbd_mapping_L, psp_kbd_mapping_R};
+        for (int *t : tables)
+            for (int i = 0; i < KBD_ALL_BUTTONS; i++)
+                t[i] = next() % 3 ? int(next() % 100) - 5 : specials[next() % 11];
+        ZEFT.psp_joystick_cursor = int(next() % 2);
+        for (int step = 0; step < 12; step++) {
+            u32 mask = next() & 0x1CFF;  // the pad, the face buttons, both shoulders, the stick press
+            to(mask);
+            while (gp2x_script_pending()) frames(1);
+            frames(int(next() % 3));
+            for (int k : keys_down()) EXPECT_TRUE(valid.count(k)) << k;
+        }
+        to(0);
+        while (gp2x_script_pending()) frames(1);
+        frames(2);
+        EXPECT_TRUE(keys_down().empty()) << "round " << round;
+        EXPECT_TRUE(joy_down().empty()) << "round " << round;
+    }
+    EXPECT_EQ(menu_calls, 1);
+    EXPECT_EQ(psp_kbd_is_orbik_mode(), 0);
+}
+
 TEST_F(Dispatch, AMappingFileWithOneLineChangesOnlyThatEntry) {
     ASSERT_TRUE(k4_write_file(dir.file("kbd/default.kbd"), "L_B=70\n"));
     psp_kbd_mapping[KBD_CIRCLE] = 12;  // the start-up replaces what was there

@@ -1,0 +1,137 @@
+// The command lines' shared checks, and kesto4's options (see cmdline.h).
+#include "shell/cmdline.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "config/global.h"
+#include "config/zip.h"
+
+#ifndef K4_VERSION
+#define K4_VERSION "unknown"
+#endif
+
+bool k4_has_type(const char *path, const char *ext) {
+    size_t n = strlen(path), e = strlen(ext);
+    // Only a '.' in the file-name part starts an extension.
+    const char *slash = strrchr(path, '/');
+    const char *name = slash ? slash + 1 : path;
+    return size_t(path + n - name) > e && !strcasecmp(path + n - e, ext);
+}
+
+bool k4_check_input_file(const char *prog, const char *what, const char *path) {
+    struct stat st;
+    if (stat(path, &st) != 0) {
+        fprintf(stderr, "%s: %s %s: %s\n", prog, what, path, strerror(errno));
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        fprintf(stderr, "%s: %s %s: is a directory\n", prog, what, path);
+        return false;
+    }
+    FILE *f = fopen(path, "rb");
+    if (!f) {
+        fprintf(stderr, "%s: %s %s: %s\n", prog, what, path, strerror(errno));
+        return false;
+    }
+    fclose(f);
+    return true;
+}
+
+bool k4_check_load_file(const char *prog, const char *what, const char *path) {
+    auto refuse = [&](const char *why) {
+        fprintf(stderr, "%s: %s %s: %s\n", prog, what, path, why);
+        return false;
+    };
+    // A path cut to the loader's buffer would name some other file.
+    if (strlen(path) >= size_t(ZEFT_PATH_MAX)) return refuse("path too long");
+    if (!k4_check_input_file(prog, what, path)) return false;
+    if (k4_has_type(path, ".prg")) {
+        struct stat st;
+        // Two bytes of load address at the least.
+        if (stat(path, &st) != 0 || st.st_size < 2) return refuse("too short for a program file");
+        return true;
+    }
+    if (k4_has_type(path, ".zip")) {
+        static zip_info_t info;
+        static const char filter[8] = {'.', 'p', 'r', 'g', 0, 0, 0, 0};
+        info.zip_name = path;
+        info.zip_filter = filter;
+        if (zip_dir(&info) != ZIP_OK) return refuse("not a ZIP archive that can be read");
+        u32 offset = 0;
+        for (int i = 0; i < info.zip_count; i++) {
+            const char *e = zip_list_entry(&info, i, &offset);
+            if (e && k4_has_type(e, ".prg")) return true;
+        }
+        return refuse("the archive holds no .prg file");
+    }
+    if (k4_has_type(path, ".d64") || k4_has_type(path, ".tap")) return true;
+    return refuse("unknown file type (.prg, .zip, .d64 or .tap)");
+}
+
+K4FrontOptions k4_front_options;
+
+const char k4_front_usage[] =
+    "usage: kesto4 [OPTION]... [FILE]\n"
+    "The Plus/4 emulator with its menus. FILE (.prg, .zip, .d64 or .tap) is loaded and started\n"
+    "at start-up, as the menu's Load PRG does.\n"
+    "  --scale N    the window is N times 320 x 240, N from 1 to 4 (the desktop only)\n"
+    "  --help, -h   print this text and stop\n"
+    "  --version    print the version and stop\n"
+    "Desktop keys: the keyboard types on the Plus/4's (F1-F3 and HELP on F1-F4).\n"
+    "  keypad 8 2 4 6, 7 9 1 3    the pad and its diagonals     keypad 5    JOY_FIRE\n"
+    "  keypad 0, Enter, ., +      A, B, X, Y                    F9, F10     SELECT, START\n"
+    "  Page Up, Page Down         LTRIGGER, RTRIGGER            keypad * /  volume up, down\n"
+    "  F11                        full screen on and off\n"
+    "  In the menus the arrows move, Return chooses and Escape leaves.\n";
+
+int k4_front_parse(int argc, char **argv, K4FrontOptions *o) {
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
+            fputs(k4_front_usage, stdout);
+            return -1;
+        }
+        if (!strcmp(a, "--version")) {
+            printf("kesto4 %s\n", K4_VERSION);
+            return -1;
+        }
+        if (!strcmp(a, "--scale")) {
+            const char *v = i + 1 < argc ? argv[++i] : nullptr;
+            if (!v) {
+                fprintf(stderr, "kesto4: --scale needs a number from 1 to 4\n");
+                return 2;
+            }
+            char *end = nullptr;
+            long n = strtol(v, &end, 10);
+            if (!*v || *end || n < 1 || n > 4) {
+                fprintf(stderr, "kesto4: bad --scale (1 to 4): %s\n", v);
+                return 2;
+            }
+#if K4_GP2X
+            if (n != 1) {
+                fprintf(stderr, "kesto4: --scale is for the desktop; the handheld's screen is 320 x 240\n");
+                return 2;
+            }
+#endif
+            o->scale = int(n);
+            continue;
+        }
+        if (a[0] == '-' && a[1]) {
+            fprintf(stderr, "kesto4: unknown option: %s\n", a);
+            return 2;
+        }
+        if (o->file) {
+            fprintf(stderr, "kesto4: one file at a time: %s\n", a);
+            return 2;
+        }
+        o->file = a;
+    }
+    if (o->file && !k4_check_load_file("kesto4", "cannot load", o->file)) return 2;
+    return 0;
+}
