@@ -11,7 +11,8 @@
 #   menu_move_to KEY X0 Y0 X1 Y1 [MAX]
 #                                  presses KEY until the box shows the
 #                                  selection's cyan
-#   menu_wait_file_past_menu F [S] waits for a file, leaving the main menu
+#   menu_wait_file_past_menu F [S] [SCALE]
+#                                  waits for a file, leaving the main menu
 #                                  whenever it shows
 #   menu_leave_startup             waits for the main menu that opens by
 #                                  itself after start-up, leaves it with
@@ -68,31 +69,16 @@ menu_leave_startup() {
 # Waits up to S seconds for file F (as xwin_wait_file), leaving the main
 # menu with SELECT whenever it shows: a slow build (the sanitizers) may not
 # reach a test's frame before the menu opens by itself and stops the
-# emulation.
+# emulation. SCALE (default 1) is the window's --scale.
 menu_wait_file_past_menu() {
-  local f=$1 s=${2:-20} i
+  local f=$1 s=${2:-20} k=${3:-1} i
   for i in $(seq $((s * 5))); do
     [ -e "$f" ] && return 0
     kill -0 "$XWIN_PID" 2>/dev/null || xwin_fail "kesto4 ended while waiting for $f"
     xwin_capture "$XWIN_DIR/last_capture.png"
     [ -e "$f" ] && return 0
-    menu_has_cyan "$XWIN_DIR/last_capture.png" 10 55 58 64 && menu_key F9
+    menu_has_cyan "$XWIN_DIR/last_capture.png" $((10 * k)) $((55 * k)) $((58 * k)) $((64 * k)) && menu_key F9
     sleep 0.2
   done
   return 1
-}
-
-# Presses KEY (UP or DOWN of a menu) until the box holds the selection's
-# cyan, at most MAX times (default 25). Under load kesto4 may read two
-# presses of one key in a single poll time and take them as one held
-# press (the menus' repeat rule), so the presses are not counted.
-menu_move_to() {
-  local key=$1 max=${6:-25} i
-  for i in $(seq "$max"); do
-    xwin_capture "$XWIN_DIR/last_capture.png"
-    menu_has_cyan "$XWIN_DIR/last_capture.png" "$2" "$3" "$4" "$5" && return 0
-    menu_key "$key"
-    sleep 0.1
-  done
-  menu_wait_cyan "$2" "$3" "$4" "$5" 2
 }
