@@ -82,3 +82,18 @@ menu_wait_file_past_menu() {
   done
   return 1
 }
+
+# Presses KEY (UP or DOWN of a menu) until the box holds the selection's
+# cyan, at most MAX times (default 25). Under load kesto4 may read two
+# presses of one key in a single poll time and take them as one held
+# press (the menus' repeat rule), so the presses are not counted.
+menu_move_to() {
+  local key=$1 max=${6:-25} i
+  for i in $(seq "$max"); do
+    xwin_capture "$XWIN_DIR/last_capture.png"
+    menu_has_cyan "$XWIN_DIR/last_capture.png" "$2" "$3" "$4" "$5" && return 0
+    menu_key "$key"
+    sleep 0.1
+  done
+  menu_wait_cyan "$2" "$3" "$4" "$5" 2
+}
