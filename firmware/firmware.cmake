@@ -50,5 +50,22 @@ add_custom_command(OUTPUT ${K4_CHARSET_INC}
 set(K4_FIRMWARE_GENERATED ${K4_CHARSET_INC})
 
 set(K4_FIRMWARE_SOURCES)
-k4_rom(kernal kernal.cfg k4_builtin_kernal)
+# BASIC names the KERNAL only by its fixed entries, so it is linked first;
+# the KERNAL's and the function ROM's code that calls into BASIC names
+# BASIC's exported routines by the addresses its link gave them.
 k4_rom(basic basic.cfg k4_builtin_basic)
+set(K4_FIRMWARE_GENERATED ${K4_CHARSET_INC} ${K4_FW_BIN}/basic_syms.inc)
+k4_rom(kernal kernal.cfg k4_builtin_kernal)
+
+foreach(rom basic kernal)
+  string(SUBSTRING ${rom} 0 1 pfx)
+  add_custom_command(OUTPUT ${K4_FW_BIN}/${rom}_syms.inc
+    COMMAND ${CMAKE_COMMAND} -DIN=${K4_FW_BIN}/${rom}.lbl
+            -DOUT=${K4_FW_BIN}/${rom}_syms.inc -DPREFIX=${pfx}_
+            -P ${K4_FW_SRC}/lbl2inc.cmake
+    DEPENDS ${K4_FW_BIN}/${rom}.bin ${K4_FW_SRC}/lbl2inc.cmake
+    VERBATIM)
+endforeach()
+set(K4_FIRMWARE_GENERATED ${K4_CHARSET_INC}
+    ${K4_FW_BIN}/basic_syms.inc ${K4_FW_BIN}/kernal_syms.inc)
+k4_rom(ext ext.cfg k4_builtin_ext)

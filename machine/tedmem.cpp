@@ -123,6 +123,13 @@ static void load_bank(u8 *bank, const char *name, const unsigned char *builtin) 
 }
 
 void MEM::loadloromfromfile(int bank, const char *name) {
+    // Low bank 1 holds the built-in function ROM unless a file is named
+    // for it (a named file that is missing leaves the bank empty, as for
+    // the other banks): the built-in BASIC runs its graphics there.
+    if ((bank & 3) == 1 && name[0] == 0) {
+        memcpy(romlo[1], k4_builtin_ext, ROMBANK);
+        return;
+    }
     load_bank(romlo[bank & 3], name, (bank & 3) == 0 ? k4_builtin_basic : nullptr);
 }
 

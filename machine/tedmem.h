@@ -230,5 +230,6 @@ extern const char Border[230];
 // The built-in firmware images, assembled from firmware/ by the build.
 extern const unsigned char k4_builtin_basic[ROMBANK];
 extern const unsigned char k4_builtin_kernal[ROMBANK];
+extern const unsigned char k4_builtin_ext[ROMBANK];  // low bank 1: the function ROM
 
 extern MEM *ted8360;

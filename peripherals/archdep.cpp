@@ -92,6 +92,7 @@ int ad_make_drive_dir() {
 int ad_name_matches(const char *pattern, const char *name) {
     for (;; pattern++, name++) {
         if (*pattern == '*') return 1;
+        if (*pattern == '?' && *name) continue;  // any one character
         if (loc_lower((unsigned char)*pattern) != loc_lower((unsigned char)*name)) return 0;
         if (*pattern == 0) return 1;
     }

@@ -31,7 +31,8 @@ int ad_drive_path(char *out, size_t size, const char *name);
 int ad_make_drive_dir();
 
 // Directory walk. A pattern is a file name in which a '*' ends the part that
-// must match; letters match in either case; without a '*' the whole name
+// must match and a '?' stands for any one character; letters match in either
+// case; without a '*' the whole name
 // must match. Entries shorter than 4 characters are never taken ("." and
 // ".." among them). Entries come in the order the file system gives them;
 // a missing or unreadable drive directory has none.

@@ -13,6 +13,10 @@
 //             follows, 0x82 a secondary address follows (ignored: the
 //             address itself is the next command byte), 0x83 a data byte
 //             follows, 0x84 send a byte (data and status then read),
+//             0x85 send a byte of the status line (the command channel;
+//             status 3 on its closing CR, after which it starts again),
+//             0x86 the status line from its start again,
+//             0xFF the data bytes up to the UNLISTEN are a DOS command,
 //             0xF0/0xF1 OPEN 0/1, 0xE0/0xE1 CLOSE 0/1, anything else ignored
 //   bus:      0x20 LISTEN, 0x40 TALK, 0x3F UNLISTEN, 0x5F UNTALK; any other
 //             byte is ignored and the drive keeps waiting for a bus command
@@ -21,7 +25,16 @@
 // LOAD:   81 20, F0, (83 c) per name byte, 81 3F -> status 0 or 2;
 //         81 40, then 84 and read data+status until the status is 3;
 //         81 5F, E0.
-// "$":    as LOAD with the name "$": a BASIC program image loading at $1001.
+// "$":    as LOAD with the name "$": a BASIC program image loading at $1001;
+//         "$0:PATTERN" (or "$:PATTERN") lists the matching files only.
+// DOS:    81 20, FF, (83 c) per command byte, 81 3F -> the command runs;
+//         its result is the status line, read with 85 until status 3.
+//         S0:pat[,pat...] scratch, R0:new=old rename, C0:new=old[,old...]
+//         copy, V0 validate and I0 initialise (nothing to do on a host
+//         directory). N (format) and D (duplicate) have no meaning here and
+//         answer 31,SYNTAX ERROR without touching anything; so does any
+//         other command. The status line is the classic "nn,TEXT,tt,ss"
+//         with a CR; every load, save and command sets it.
 // SAVE:   81 20, F1, (83 c) per name byte, 81 3F -> status 0 (writing) or 2;
 //         81 20, (83 d) per byte (load address first), 81 3F;
 //         E1 -> status 0 when the file is on disk, 2 when not.
@@ -39,6 +52,9 @@
 // - A host file system is case-sensitive where the handheld's card is not:
 //   when NAME.PRG does not exist, an entry equal to it in another letter case
 //   is loaded (so "GAME" finds game.prg, as the listing shows it).
+// - DOS commands reach only the drive's own files, NAME.PRG regular files
+//   in the drive directory, under the same name rules as LOAD and SAVE; a
+//   rename or copy never replaces an existing file (63,FILE EXISTS).
 // - Bounds: command 256 bytes (a longer command is refused), save name 18
 //   bytes (a longer one is refused), files of 65536 bytes or more are neither
 //   loaded nor saved, a byte request past the end gives 0 with status 3.
@@ -86,6 +102,15 @@ char loc_temp_path[AD_PATH_MAX];
 char loc_final_path[AD_PATH_MAX];
 unsigned loc_temp_serial;
 
+u8 loc_dos_mode;     // the data bytes are a DOS command (after 0xFF)
+char loc_status[48] = "00, OK,00,00\r";
+int loc_status_pos;
+
+void loc_set_status(int code, const char *text, int track = 0) {
+    snprintf(loc_status, sizeof loc_status, "%02d,%s,%02d,00\r", code, text, track);
+    loc_status_pos = 0;
+}
+
 void loc_empty_input() {
     IEC_InputBufferPointer = 0;
     memset(IEC_InputBuffer, 0, sizeof IEC_InputBuffer);
@@ -105,14 +130,15 @@ int loc_ends_prg(const char *name) {
 }
 
 void loc_load_failed() {
+    loc_set_status(62, "FILE NOT FOUND");
     IEC_Status = IEC_NOT_FOUND;
     IEC_OutputBufferLength = 0;
     IEC_OutputBufferPointer = 0;
 }
 
-// Reads the whole file at path into the output buffer; 0 when it is not a
-// regular file, unreadable or too large.
-int loc_read_file(const char *path) {
+// Reads the whole file at path into buf (IEC_OUTPUT_SIZE bytes), its length
+// into *len; 0 when it is not a regular file, unreadable or too large.
+int loc_read_into(const char *path, u8 *buf, i32 *len) {
     // O_NONBLOCK: a FIFO named like a program must not stall the machine.
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return 0;
@@ -124,7 +150,7 @@ int loc_read_file(const char *path) {
     // Read to the end rather than trusting the size: the file may grow.
     long long total = 0;
     for (;;) {
-        ssize_t n = read(fd, IEC_OutputBuffer + total, size_t(IEC_OUTPUT_SIZE - total));
+        ssize_t n = read(fd, buf + total, size_t(IEC_OUTPUT_SIZE - total));
         if (n < 0) {
             close(fd);
             return 0;
@@ -135,9 +161,11 @@ int loc_read_file(const char *path) {
     }
     close(fd);
     if (total > MAX_FILE) return 0;
-    IEC_OutputBufferLength = i32(total);
+    *len = i32(total);
     return 1;
 }
+
+int loc_read_file(const char *path) { return loc_read_into(path, IEC_OutputBuffer, &IEC_OutputBufferLength); }
 
 void loc_load(const char *name) {
     char file[IEC_INPUT_SIZE + 8];
@@ -155,6 +183,7 @@ void loc_load(const char *name) {
         ad_find_close();
     }
     if (!loc_read_file(path)) return loc_load_failed();
+    loc_set_status(0, " OK");
     IEC_Status = IEC_OK;
 }
 
@@ -179,7 +208,7 @@ int loc_spaces(int at, int n) {
 
 constexpr int LINE_MAX_BYTES = 32;
 
-void loc_listing() {
+void loc_listing(const char *pattern) {
     int at = 0;
     at = loc_put16(at, 0x1001);
     unsigned link = 0x101F;
@@ -193,6 +222,10 @@ void loc_listing() {
         int len = int(strlen(name));
         long long size;
         if (len < 4 || len > 20 || !ad_return_current_filesize(&size)) continue;
+        char shown_name[24];
+        memcpy(shown_name, name, size_t(len - 4));
+        shown_name[len - 4] = 0;
+        if (pattern[0] && !ad_name_matches(pattern, shown_name)) continue;
         // Room for this line and the closing line, within a 16-bit length.
         if (at + 2 * LINE_MAX_BYTES > MAX_FILE) break;
         long long blocks = size / 256 + 1;
@@ -221,6 +254,7 @@ void loc_listing() {
     at = loc_spaces(at, 14);
     at = loc_put(at, "\0\0\0", 3);
     IEC_OutputBufferLength = at;
+    loc_set_status(0, " OK");
     IEC_Status = IEC_OK;
 }
 
@@ -301,7 +335,153 @@ void loc_finish_save() {
         loc_temp_path[0] = loc_final_path[0] = 0;
     }
     IEC_Status = loc_save_failed ? IEC_NOT_FOUND : IEC_OK;
+    if (loc_save_failed)
+        loc_set_status(25, "WRITE ERROR");
+    else
+        loc_set_status(0, " OK");
     loc_save_failed = 0;
+}
+
+// ---- DOS commands on the drive's own files
+
+// The file NAME.PRG of the drive directory (in any letter case) into path:
+// 1 when it exists as a regular file.
+int loc_find_prg(const char *name, char *path, size_t size) {
+    char file[IEC_INPUT_SIZE + 8];
+    snprintf(file, sizeof file, "%s.PRG", name);
+    int found = 0;
+    for (int more = ad_find_first_file(file); more && !found; more = ad_find_next_file()) {
+        struct stat st;
+        found = ad_drive_path(path, size, ad_return_current_filename()) && lstat(path, &st) == 0 &&
+                S_ISREG(st.st_mode);
+    }
+    ad_find_close();
+    return found;
+}
+
+// A name of a rename or copy: safe, 1-16 characters, no pattern.
+int loc_plain_name(const char *name) {
+    return loc_name_safe(name) && strlen(name) <= 16 && !strpbrk(name, "*?=:,");
+}
+
+const char *loc_skip_drive(const char *s) {
+    if (s[0] >= '0' && s[0] <= '9' && s[1] == ':') return s + 2;
+    if (s[0] == ':') return s + 1;
+    return s;
+}
+
+void loc_scratch(char *arg) {
+    int count = 0;
+    for (char *pat = strtok(arg, ","); pat; pat = strtok(nullptr, ",")) {
+        pat = const_cast<char *>(loc_skip_drive(pat));
+        if (!loc_name_safe(pat) || strlen(pat) > 16) return loc_set_status(30, "SYNTAX ERROR");
+        // The walk is finished before anything is removed.
+        char victims[64][24];
+        int n = 0;
+        for (int more = ad_find_first_file("*"); more && n < 64; more = ad_find_next_file()) {
+            const char *e = ad_return_current_filename();
+            size_t len = strlen(e);
+            if (len <= 4 || len > 20 || !loc_ends_prg(e)) continue;
+            char base[24];
+            memcpy(base, e, len - 4);
+            base[len - 4] = 0;
+            if (ad_name_matches(pat, base)) memcpy(victims[n++], e, len + 1);
+        }
+        ad_find_close();
+        for (int i = 0; i < n; i++) {
+            char path[AD_PATH_MAX];
+            struct stat st;
+            if (ad_drive_path(path, sizeof path, victims[i]) && lstat(path, &st) == 0 && S_ISREG(st.st_mode) &&
+                unlink(path) == 0)
+                count++;
+        }
+    }
+    loc_set_status(1, " FILES SCRATCHED", count > 99 ? 99 : count);
+}
+
+// "new=old": the two names, or 0 (status set) when the command is wrong.
+int loc_two_names(char *arg, char **dst, char **src) {
+    char *eq = strchr(arg, '=');
+    if (!eq) {
+        loc_set_status(30, "SYNTAX ERROR");
+        return 0;
+    }
+    *eq = 0;
+    *dst = const_cast<char *>(loc_skip_drive(arg));
+    *src = eq + 1;
+    return 1;
+}
+
+void loc_rename(char *arg) {
+    char *dst, *src;
+    if (!loc_two_names(arg, &dst, &src)) return;
+    src = const_cast<char *>(loc_skip_drive(src));
+    if (!loc_plain_name(dst) || !loc_plain_name(src)) return loc_set_status(30, "SYNTAX ERROR");
+    char from[AD_PATH_MAX], to[AD_PATH_MAX], file[32];
+    if (!loc_find_prg(src, from, sizeof from)) return loc_set_status(62, "FILE NOT FOUND");
+    if (loc_find_prg(dst, to, sizeof to)) return loc_set_status(63, "FILE EXISTS");
+    snprintf(file, sizeof file, "%s.PRG", dst);
+    if (!ad_drive_path(to, sizeof to, file) || rename(from, to) != 0) return loc_set_status(25, "WRITE ERROR");
+    loc_set_status(0, " OK");
+}
+
+void loc_copy(char *arg) {
+    char *dst, *srcs;
+    if (!loc_two_names(arg, &dst, &srcs)) return;
+    if (!loc_plain_name(dst)) return loc_set_status(30, "SYNTAX ERROR");
+    char to[AD_PATH_MAX], file[32];
+    if (loc_find_prg(dst, to, sizeof to)) return loc_set_status(63, "FILE EXISTS");
+    // The sources one after another, in a buffer of their own: a file
+    // being read meanwhile keeps its bytes in the output buffer.
+    static u8 data[IEC_OUTPUT_SIZE];
+    static u8 one[IEC_OUTPUT_SIZE];
+    long long total = 0;
+    for (char *src = strtok(srcs, ","); src; src = strtok(nullptr, ",")) {
+        src = const_cast<char *>(loc_skip_drive(src));
+        char from[AD_PATH_MAX];
+        if (!loc_plain_name(src)) return loc_set_status(30, "SYNTAX ERROR");
+        i32 n = 0;
+        if (!loc_find_prg(src, from, sizeof from) || !loc_read_into(from, one, &n))
+            return loc_set_status(62, "FILE NOT FOUND");
+        if (total + n > MAX_FILE) return loc_set_status(52, "FILE TOO LARGE");
+        memcpy(data + total, one, size_t(n));
+        total += n;
+    }
+    snprintf(file, sizeof file, "%s.PRG", dst);
+    char temp[64], tpath[AD_PATH_MAX];
+    snprintf(temp, sizeof temp, ".kesto4-copy-in-progress-%d-%u", int(getpid()), loc_temp_serial++);
+    if (!ad_drive_path(to, sizeof to, file) || !ad_drive_path(tpath, sizeof tpath, temp))
+        return loc_set_status(25, "WRITE ERROR");
+    int fd = open(tpath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return loc_set_status(25, "WRITE ERROR");
+    ssize_t w = write(fd, data, size_t(total));
+    int ok = w == ssize_t(total) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    // link() never replaces an existing name, unlike rename()
+    ok = ok && link(tpath, to) == 0;
+    unlink(tpath);
+    if (!ok) return loc_set_status(25, "WRITE ERROR");
+    loc_set_status(0, " OK");
+}
+
+void loc_dos_command() {
+    char cmd[IEC_INPUT_SIZE + 1];
+    int n = IEC_InputBufferPointer;
+    memcpy(cmd, IEC_InputBuffer, size_t(n));
+    cmd[n] = 0;
+    while (n > 0 && (cmd[n - 1] == '\r' || cmd[n - 1] == ' ')) cmd[--n] = 0;
+    loc_empty_input();
+    if (n == 0) return;  // nothing sent: the status stays
+    char *arg = strchr(cmd, ':');
+    arg = arg ? arg + 1 : cmd + n;
+    switch (cmd[0]) {
+        case 'S': return loc_scratch(arg);
+        case 'R': return loc_rename(arg);
+        case 'C': return loc_copy(arg);
+        case 'V':
+        case 'I': return loc_set_status(0, " OK");
+        default: return loc_set_status(31, "SYNTAX ERROR");
+    }
 }
 
 void loc_command_byte(u8 v) {
@@ -329,6 +509,23 @@ void loc_command_byte(u8 v) {
                 IEC_Status = IEC_LAST_BYTE;
             }
             IEC_Handshake = 0;
+            break;
+        case 0x85:
+            IEC_Data = u8(loc_status[loc_status_pos]);
+            if (loc_status[loc_status_pos + 1] == 0) {
+                IEC_Status = IEC_LAST_BYTE;
+                loc_status_pos = 0;
+            } else {
+                IEC_Status = IEC_OK;
+                loc_status_pos++;
+            }
+            IEC_Handshake = 0;
+            break;
+        case 0x86: loc_status_pos = 0; break;
+        case 0xFF:
+            IEC_Handshake = 0xFF;
+            loc_dos_mode = 1;
+            loc_empty_input();
             break;
         case 0xE0:
             IEC_Status = IEC_OK;
@@ -362,6 +559,11 @@ void loc_command_byte(u8 v) {
 }
 
 void loc_data_byte(u8 v) {
+    if (loc_dos_mode) {
+        if (IEC_InputBufferPointer < IEC_INPUT_SIZE) IEC_InputBuffer[IEC_InputBufferPointer++] = v;
+        IEC_DriveStatus = PHASE_COMMAND;
+        return;
+    }
     if (saving) {
         if (OFNamePtr < IEC_SAVENAME_SIZE)
             OFName[OFNamePtr++] = v;
@@ -391,7 +593,11 @@ void loc_bus_byte(u8 v) {
         case 0x3F:
             IEC_Handshake = 0xFF;
             IEC_DriveStatus = PHASE_COMMAND;
-            if (saving) {
+            if (loc_dos_mode) {
+                loc_dos_mode = 0;
+                loc_dos_command();
+                IEC_Status = IEC_OK;
+            } else if (saving) {
                 loc_begin_save();
             } else if (loc_save_data) {
                 // The data of a save ends; the file stays open until CLOSE 1.
@@ -445,7 +651,7 @@ void InterpretInputBuffer_PCDir() {
         ad_find_close();
     }
 
-    if (name[0] == '$') return loc_listing();
+    if (name[0] == '$') return loc_listing(loc_skip_drive(name + 1));
     loc_load(name);
 }
 
@@ -490,4 +696,6 @@ void IEC_Reset() {
     anyfile[0] = 0;
     loc_name_overflow = loc_save_failed = loc_save_data = 0;
     loc_saved_bytes = 0;
+    loc_dos_mode = 0;
+    loc_set_status(0, " OK");
 }

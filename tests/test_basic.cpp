@@ -248,7 +248,6 @@ TEST(Basic, SmallProgramsRun) {
           "20 DIM S$(9):FOR K=1 TO 40:FOR I=0 TO 9:S$(I)=STR$(K)+X$:NEXT:NEXT",
           "30 PRINT LEFT$(S$(9),5);LEN(S$(0));FRE(0)>55000"},
          {" 40XX 163 -1"}},
-        {{"10 GRAPHIC 1"}, {"?NO GRAPHICS AREA  ERROR IN 10"}},
         // a failed DIM leaves no DIM behind: C(1) is then an implicit array
         {{"10 TRAP 30:DIM A(1),A(1)", "20 END", "30 PRINT ER;:C(1)=5:PRINT C(1);:D(1,1)=1:PRINT D(1)"},
          {" 19  5", "?BAD SUBSCRIPT  ERROR IN 30"}},

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "k4_tempdir.h"
 #include "machine/cpu.h"
 #include "machine/tedmem.h"
 
@@ -145,11 +146,20 @@ TEST(Kernal, EntersBasicThroughItsHeader) {
 TEST(Kernal, ModulesAutostartAndPhoenix) {
     const u8 header[] = {0x4C, 0x0A, 0x80, 0x4C, 0x0A, 0x80, 0x01, 'C', 'B', 'M'};
     Box a;
-    memcpy(a.m->romlo[1], header, sizeof header);
     const u8 autostart[] = {0xA9, 0x2A, 0x8D, 0x20, 0x0F,  // LDA #$2A : STA $0F20
                             0xA5, 0xFB, 0x8D, 0x21, 0x0F,  // LDA $FB : STA $0F21
                             0x4C, 0x14, 0x80};             // JMP *
-    memcpy(a.m->romlo[1] + 10, autostart, sizeof autostart);
+    // Slot 1 holds the built-in function ROM unless a file is named for
+    // it, and the reset loads the banks again: the module comes as a file.
+    K4TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::string module = dir.file("MODULE");
+    FILE *f = fopen(module.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(header, 1, sizeof header, f);
+    fwrite(autostart, 1, sizeof autostart, f);
+    fclose(f);
+    strcpy(a.m->romloname[1], module.c_str());
     a.c->reset();
     a.frames(8);
     EXPECT_EQ(a.cell(20, 0), 0x2A);
@@ -486,16 +496,17 @@ TEST(Kernal, InterruptsLeaveBasicsPageSevenBytesAlone) {
 
 // BRK goes through CBINV: the KERNAL's own handler resets the channels,
 // says BREAK and returns to the prompt, which then still takes keys.
-TEST(Kernal, BrkSaysBreakAndReturnsToThePrompt) {
+TEST(Kernal, BrkSaysBreakAndEntersTheMonitor) {
     Box b;
     b.run({0x00, 0x00, 0x4C, 0x0F, 0x10}, 20);
     int row = 0;
     while (row < 25 && b.text(row) != "BREAK") row++;
-    ASSERT_LT(row, 24) << b.text(0) << "/" << b.text(1) << "/" << b.text(2) << "/" << b.text(3);
-    EXPECT_EQ(b.text(row + 1), "READY.");
+    ASSERT_LT(row, 22) << b.text(0) << "/" << b.text(1) << "/" << b.text(2) << "/" << b.text(3);
+    EXPECT_EQ(b.text(row + 1), "    PC SR AC XR YR SP");
+    EXPECT_EQ(b.text(row + 2).substr(0, 6), "; 100F");
     u8 t0 = b.m->ram[0xA5];
     b.key(kA);
-    EXPECT_EQ(b.text(row + 2), "A");
+    EXPECT_EQ(b.text(row + 3), "A");
     EXPECT_EQ(u8(b.m->ram[0xA5] - t0), 5);
 }
 

@@ -10,14 +10,14 @@
 ; as Commodore BASIC does. DIRECTORY reads "$" from the drive and prints
 ; its lines (blocks, then the text).
 ;
-; The drive of this machine has no command channel, so DS and DS$ report
-; what BASIC saw: 0 "00, OK,00,00", or 62 "62,FILE NOT FOUND,00,00" after
-; a load that did not find its file.
+; DS and DS$ are read from the drive's command channel, and HEADER,
+; SCRATCH, COLLECT, COPY, RENAME and BACKUP send it their commands; all of
+; them run in the function ROM.
 
         .include "basic.inc"
 
         .export st_load, st_save, st_verify, st_open, st_close, st_dload
-        .export st_dsave, st_dir, dsnum, dsmsg
+        .export st_dsave, st_dir, dsnum
         .import error, frmstr, frefac, getbyt, chkcom, linkprg, clearvars
         .import ready, strout, linprt, outch, crdo, outspc, restore_start
         .import stkreset
@@ -30,7 +30,6 @@ FSA     = WORK+68
 FLEN    = WORK+69
 FLF     = WORK+70
 
-dsmsg:  .byte "62,FILE NOT FOUND,00,00",0
 
 snerr:  ldx #ER_SN
         jmp error

@@ -77,6 +77,7 @@ error_default:
         jsr goto_linnum
         jmp newstt_j
 @report:
+        jsr EXTTEXT             ; an error is read on the text screen
         jsr CLRCHN
         lda #0
         sta CHANNL

@@ -27,7 +27,7 @@
         .import f_sqr, f_exp, f_log, f_sin, f_cos, f_tan, f_atn, f_rnd
         .import k_pi, k_one, strlit, strcmp, concat, frefac
         .import f_len, f_str, f_val, f_asc, f_chr, f_left, f_right, f_mid
-        .import f_instr, f_hex, f_dec, f_err, f_fre, f_tis, f_dss, fpwr
+        .import f_instr, f_hex, f_dec, f_err, f_fre, f_tis, fpwr
         .import f_joy, f_rclr, f_rlum, nograph, dsnum, fnname
 
         .segment "CODE"
@@ -546,7 +546,7 @@ functab:
         .word fn_sqr-1, fn_rnd-1, fn_log-1, fn_exp-1, fn_cos-1, fn_sin-1
         .word fn_tan-1, fn_atn-1, fn_peek-1, f_len-1, f_str-1, f_val-1
         .word f_asc-1, f_chr-1, f_left-1, f_right-1, f_mid-1, snerr-1
-        .word fn_rgr-1, f_rclr-1, f_rlum-1, f_joy-1, nograph-1, f_dec-1
+        .word EXTRGR-1, f_rclr-1, f_rlum-1, f_joy-1, EXTRDOT-1, f_dec-1
         .word f_hex-1, f_err-1, f_instr-1
 
 ; numeric functions of one argument
@@ -602,10 +602,6 @@ fn_peek:
         jsr FETCH
         tay
         jmp ubyte_fac
-fn_rgr: jsr numarg
-        ldy #0
-        jmp ubyte_fac
-
 ; ------------------------------------------------------------ variables
 varterm:
         jsr ptrget
@@ -667,7 +663,7 @@ rsvtab: .byte 'T','I',0
         .byte 'E','R',10
         .byte 'E','L',12
         .byte 0
-rsvjmp: .word rv_ti-1, f_tis-1, rv_st-1, rv_ds-1, f_dss-1, rv_er-1, rv_el-1
+rsvjmp: .word rv_ti-1, f_tis-1, rv_st-1, EXTDS-1, EXTDSS-1, rv_er-1, rv_el-1
 
 rv_ti:  sei
         lda TIME
@@ -687,10 +683,6 @@ rv_ti:  sei
         jmp normal
 rv_st:  jsr READST
         tay
-        lda #0
-        sta VALTYP
-        jmp ubyte_fac
-rv_ds:  ldy dsnum
         lda #0
         sta VALTYP
         jmp ubyte_fac

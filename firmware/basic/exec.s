@@ -116,6 +116,7 @@ gone_default:
         jcc let_stmt
         cmp #$FE
         bcs @esc
+        sta K4TOK
         asl a
         tay
         lda stmttab+1,y
@@ -139,23 +140,25 @@ stmttab:
         .word st_printn-1, st_print-1, st_cont-1, st_list-1     ; $98
         .word st_clr-1, st_cmd-1, st_sys-1, st_open-1           ; $9C
         .word st_close-1, st_get-1, st_new-1                    ; $A0
-        .repeat $CB-$A3
-        .word snerr_x-1                                         ; $A3-$CA
+        .repeat $CA-$A3
+        .word snerr_x-1                                         ; $A3-$C9
         .endrepeat
+        .word EXTSTMT-1                                         ; $CA MID$ =
+
         .word st_go-1                                           ; $CB
         .repeat $D5-$CC
         .word snerr_x-1                                         ; $CC-$D4
         .endrepeat
         .word remn-1, st_resume-1, st_trap-1, st_tron-1         ; $D5
         .word st_troff-1, st_sound-1, st_vol-1, st_auto-1       ; $D9
-        .word st_pudef-1, nograph-1, nograph-1, st_char-1       ; $DD
-        .word nograph-1, nograph-1, nograph-1, nograph-1        ; $E1
-        .word nograph-1, nograph-1, st_color-1, st_scnclr-1     ; $E5
-        .word nograph-1, st_help-1, st_do-1, st_loop-1          ; $E9
+        .word st_pudef-1, EXTSTMT-1, EXTSTMT-1, EXTSTMT-1       ; $DD
+        .word EXTSTMT-1, EXTSTMT-1, EXTSTMT-1, EXTSTMT-1        ; $E1
+        .word EXTSTMT-1, EXTSTMT-1, st_color-1, EXTSTMT-1       ; $E5
+        .word EXTSTMT-1, st_help-1, st_do-1, st_loop-1          ; $E9
         .word st_exit-1, st_dir-1, st_dsave-1, st_dload-1       ; $ED
-        .word snerr_x-1, snerr_x-1, snerr_x-1, snerr_x-1        ; $F1
-        .word snerr_x-1, snerr_x-1, st_delete-1, snerr_x-1      ; $F5
-        .word st_key-1, snerr_x-1, snerr_x-1, snerr_x-1         ; $F9
+        .word EXTSTMT-1, EXTSTMT-1, EXTSTMT-1, EXTSTMT-1        ; $F1
+        .word EXTSTMT-1, EXTSTMT-1, st_delete-1, EXTSTMT-1      ; $F5
+        .word st_key-1, $FF52-1, snerr_x-1, snerr_x-1           ; $F9 (MONITOR: the KERNAL's)
         .word snerr_x-1                                         ; $FD
 
 ; ------------------------------------------------------------ text scanning

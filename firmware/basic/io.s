@@ -67,7 +67,7 @@ print_items:
         cmp #';'
         beq @semi
         cmp #TK_USING
-        beq snerr
+        beq @using
         jsr frmevl
         lda VALTYP
         bne @str
@@ -79,6 +79,8 @@ print_items:
         jmp @top
 @semi:  jsr CHRGET
         jmp @l
+@using: sta K4TOK               ; the rest of the statement is formatted
+        jmp EXTSTMT             ; in the function ROM
 @r:     rts
 @comma: lda CHANNL
         bne @fsp

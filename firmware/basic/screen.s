@@ -1,13 +1,13 @@
 ; Kesto/4 BASIC: SCNCLR COLOR CHAR KEY VOL SOUND PUDEF, JOY RCLR RLUM.
 ;
 ; Colours are BASIC's numbers 1-16 (chroma + 1) with a luminance 0-7; the
-; sources are 0 background ($FF15), 1 text ($053B), 2 and 3 multicolour
-; ($FF16/$FF17), 4 border ($FF19). SOUND uses the TED's two voices (voice
+; sources are 0 background ($FF15), 1 foreground ($86, also the text
+; colour $053B), 2 multicolour 1 ($85, per cell in the bitmap), 3
+; multicolour 2 ($FF16), 4 border ($FF19). SOUND uses the TED's two voices (voice
 ; 3 is the noise of voice 2) and leaves the duration in $04FC-$04FF for the
 ; KERNAL's interrupt to count down; a SOUND on a busy voice waits for it,
 ; unless the counter stands still (then nobody counts and waiting would
-; never end). The graphics commands are not part of this BASIC yet and end
-; with NO GRAPHICS AREA.
+; never end). The graphics statements run in the function ROM.
 
         .include "basic.inc"
 
@@ -38,8 +38,8 @@ colsrc: cpx #5
         lda srchi,x
         sta INDEX1+1
         rts
-srclo:  .byte <TED_BG, <COLOR, <$FF16, <$FF17, <TED_BORD
-srchi:  .byte >TED_BG, >COLOR, >$FF16, >$FF17, >TED_BORD
+srclo:  .byte <TED_BG, <$86, <$85, <$FF16, <TED_BORD
+srchi:  .byte >TED_BG, >$86, >$85, >$FF16, >TED_BORD
 
 ARG1    = WORK+72                ; statement arguments kept apart from the
 ARG2    = WORK+73                ; evaluator's scratch cells
@@ -73,7 +73,10 @@ st_color:
         ora ARG3
         ldy #0
         sta (INDEX1),y
-        rts
+        dex
+        bne :+
+        sta COLOR               ; the foreground is the text colour too
+:       rts
 
 f_rclr: jsr parchk
         jsr chknum
@@ -386,14 +389,14 @@ st_pudef:
         jsr frmstr
         jsr frefac
         tax
-        beq @r
+        beq @fc
         cpx #5
-        bcc :+
-        ldx #4
-:       ldy #0
+        bcs @fc
+        ldy #0
 @l:     jsr INDIN1
         sta $04E7,y
         iny
         dex
         bne @l
-@r:     rts
+        rts
+@fc:    jmp fcerr

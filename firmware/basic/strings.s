@@ -18,10 +18,10 @@
         .export strlit, mktemp, getspa, frefac, fretmp, concat, strcmp
         .export garbage, strscan, copystr, copyrom, mkstr_rom
         .export f_len, f_str, f_val, f_asc, f_chr, f_left, f_right, f_mid
-        .export f_instr, f_hex, f_dec, f_err, f_fre, f_tis, f_dss
+        .export f_instr, f_hex, f_dec, f_err, f_fre, f_tis
         .import error, chkstr, chknum, chkchr, chkcom, parchk, comexpr
         .import getbytfac, fac_u16, givuyf, ubyte_fac, fout, fin, zerofac
-        .import errtab, dsnum, dsmsg, or_lvl
+        .import errtab, or_lvl
 
         .segment "CODE"
 
@@ -1059,23 +1059,4 @@ div24:  sta W1
         rts
 
 ; DS$: the disk status as the drive would word it
-f_dss:  ldx dsnum
-        beq @ok
-        lda #<dsmsg
-        sta INDEX1
-        lda #>dsmsg
-        sta INDEX1+1
-        bne @mk
-@ok:    lda #<ds_ok
-        sta INDEX1
-        lda #>ds_ok
-        sta INDEX1+1
-@mk:    ldy #0
-:       lda (INDEX1),y
-        beq :+
-        iny
-        bne :-
-:       tya
-        jmp mkstr_rom
 
-ds_ok:  .byte "00, OK,00,00",0

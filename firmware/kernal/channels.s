@@ -166,7 +166,8 @@ chkout: lda     #0
 
 ; CLRCHN: keyboard in, screen out. The drive keeps its open file's state
 ; (it has no channels to switch), so there is nothing to tell it.
-clrchn: lda     #0
+clrchn: jsr     drv_clrchn
+        lda     #0
         sta     DFLTN
         lda     #3
         sta     DFLTO

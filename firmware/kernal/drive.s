@@ -17,8 +17,10 @@
 ; from the start at every TALK; a write (secondary address 1) is
 ; collected from the LISTEN after its name until the next UNLISTEN. So
 ; an open sequential file stays talking or listening from OPEN to CLOSE,
-; and CHKIN/CHKOUT/CLRCHN leave the drive alone. Channel 15 is answered
-; here: commands are ignored, reading gives "00, OK,00,00".
+; and CHKIN/CHKOUT/CLRCHN leave the drive alone. Channel 15 is the
+; drive's command channel: the name of its OPEN is sent as a command, so
+; is what PRINT# writes to it (run at CLRCHN), and reading it gives the
+; drive's status line.
 
         .include "kernal.inc"
         .macpack longbranch
@@ -112,7 +114,11 @@ untlk:  ldx     #$5F
         lda     #$81
         jmp     drv_cmd
 
-; ACPTR: A = the next byte; ST bit 6 after the last one.
+; ACPTR: A = the next byte; ST bit 6 after the last one. drv_stbyte
+; does the same for the command channel's status line.
+drv_stbyte:
+        lda     #$85
+        .byte   $2C             ; skips the next LDA
 acptr:  lda     #$84
         sta     DRVDATA
         ldx     #0
@@ -264,10 +270,47 @@ drv_open:
         sta     DSKDEV
         clc
         rts
-@cmd:   lda     #0
-        sta     DSKPOS
-        clc
+@cmd:   lda     FNLEN           ; OPEN 15,8,15,"command"
+        beq     :+
+        jsr     drv_probe
+        bcs     @absent
+        jsr     dos_listen
+        jsr     name_ciout
+        jsr     unlsn
+:       clc
 @out:   rts
+@absent:
+        jmp     err_not_present
+
+; LISTEN with the command channel as the secondary address
+dos_listen:
+        lda     #8
+        jsr     listen
+        lda     #$FF
+        jmp     second
+
+; the file name, byte by byte to the drive
+name_ciout:
+        lda     #FNADR
+        sta     KLUDES+6
+        ldy     #0
+@n:     cpy     FNLEN
+        bcs     @done
+        jsr     KLUDES
+        jsr     ciout
+        iny
+        bne     @n
+@done:  rts
+
+; CLRCHN: a command sent by PRINT# to channel 15 runs now.
+drv_clrchn:
+        lda     DSKDEV
+        and     #DRV_CMDOUT
+        beq     :+
+        eor     DSKDEV
+        sta     DSKDEV
+        jsr     unlsn
+:       rts
 
 ; LA/SA of the file being closed are set.
 drv_close:
@@ -362,11 +405,14 @@ drv_chkout:
         bne     @not
         clc
         rts
-@cmd:   lda     DSKDEV
+@cmd:   jsr     drv_probe
+        bcs     :+
+        jsr     dos_listen
+        lda     DSKDEV
         ora     #DRV_CMDOUT
         sta     DSKDEV
         clc
-        rts
+:       rts
 @not:   lda     #7
         sec
         rts
@@ -396,23 +442,11 @@ drv_getbyte:
         lda     #$0D
         clc
         rts
-@cmd:   ldx     DSKPOS
-        lda     ok_text,x
-        inx
-        cpx     #ok_text_end-ok_text
-        bcc     @more
-        ldx     #0
-        pha
-        lda     STATUS
-        ora     #$40
-        sta     STATUS
-        pla
-@more:  stx     DSKPOS
+@cmd:   jsr     drv_probe
+        bcs     @past
+        jsr     drv_stbyte
         clc
         rts
-ok_text:
-        .byte   "00, OK,00,00", $0D
-ok_text_end:
 
 ; BSOUT to device 8: keeps A, X and Y.
 drv_putbyte:
@@ -423,8 +457,7 @@ drv_putbyte:
         pla
         jmp     ciout
 @skip:  pla
-        clc
-        rts
+        jmp     ciout           ; a command byte: runs at CLRCHN
 
 ; --- LOAD and SAVE ------------------------------------------------------
 

@@ -1300,7 +1300,12 @@ scr_in: lda     CRSW
         cmp     #2
         bcs     @from0
         tax
-        lda     LSXP
+        beq     @first
+        ldx     LSTP            ; a row of its own (CLR or HOME moved the
+        jsr     link_test       ; cursor off it): not part of this line
+        beq     @from0
+        ldx     #1
+@first: lda     LSXP
         sec
         sbc     WINLFT
         bcc     @from0

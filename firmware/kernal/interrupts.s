@@ -209,11 +209,11 @@ ram_irq_len = * - ram_irq_image
 irq_main:
         lda     TEDIRQ
         and     #$02
-        beq     @other
+        beq     irq_timers
         sta     TEDIRQ          ; raster flag acknowledged
-        lda     #$80
-        jsr     call_itime
-@other: lda     TEDIRQ          ; timer flags: nothing waits on them
+        jmp     raster_irq
+irq_timers:
+        lda     TEDIRQ          ; timer flags: nothing waits on them
         and     #$58
         beq     @done
         sta     TEDIRQ
@@ -221,6 +221,8 @@ irq_main:
 
 call_itime:
         jmp     (ITIME)
+        .export irq_timers, call_itime
+        .import raster_irq
 
 ; Reached from $CE42 with A = 0, or from $CE44 with the caller's A = $80.
 itime_main:
@@ -307,8 +309,9 @@ rdtim:  php
         plp
         rts
 
-; BRK (and MONITOR): there is no monitor; the channels are reset and
-; BASIC's warm start (or the KERNAL prompt) takes over.
+; BRK and MONITOR when low bank 1 holds no monitor (monentry.s): the
+; channels are reset and BASIC's warm start (or the KERNAL prompt) takes
+; over.
 brk_entry:
         ldx     #$FF
         txs

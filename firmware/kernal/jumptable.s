@@ -95,11 +95,7 @@ jt_base:
         jmp     primm           ; $FF4F PRIMM
         jmp     monitor         ; $FF52 MONITOR
 
-        .segment "CODE3"
-; There is no machine-code monitor; MONITOR and a held RUN/STOP at reset
-; end up in the same warm start as BRK.
-monitor = brk_entry
-        .global brk_entry
+        .global monitor         ; monentry.s: into the function ROM's monitor
 
 ; --- $FF80 version, $FF81-$FFF6 jump table --------------------------------
         .segment "KJUMP"

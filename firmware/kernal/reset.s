@@ -32,13 +32,14 @@ cold_start:
         lda     #0
         sta     CURBNK
         sta     BANKSEL
+        jsr     mon_at_reset    ; RUN/STOP held: the monitor instead
         cli
         lda     $8000
         cmp     #$4C
         bne     @own
         jmp     $8000
 @own:   jmp     prompt_start
-        .global prompt_start
+        .global prompt_start, mon_at_reset
 
 ; Warm start: BASIC's, or the KERNAL prompt.
 warm_start:

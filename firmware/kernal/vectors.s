@@ -21,7 +21,7 @@
 vec_defaults:
         .word   $CE42           ; ITIME
         .word   $CE0E           ; CINV
-        .word   brk_entry       ; CBINV
+        .word   mon_break       ; CBINV: the monitor shows the registers
         .word   open            ; IOPEN
         .word   close           ; ICLOSE
         .word   chkin           ; ICHKIN
@@ -37,7 +37,7 @@ vec_defaults:
         .word   save_body       ; ISAVE
 VECLEN = * - vec_defaults
         .assert VECLEN = 32, error, "vector table is 16 words"
-        .global load_body, save_body, brk_entry
+        .global load_body, save_body, brk_entry, mon_break
 
 ; RESTOR: defaults into $0312-$0331.
 restor: ldx     #VECLEN-1
