@@ -15,15 +15,18 @@ PACKAGES = build-essential cmake pkg-config libgtest-dev libpng-dev zlib1g-dev \
            xfonts-base console-setup-linux xvfb xdotool imagemagick python3-pil
 # Only `make fuzz` needs these (clang's libFuzzer and sanitizer runtimes).
 FUZZ_PACKAGES = clang libclang-rt-14-dev
+# `make bench` counts instructions with callgrind.
+BENCH_PACKAGES = valgrind
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps fuzz-deps build asan test test-plain test-asan fuzz run runtime clean
+.PHONY: all deps fuzz-deps build asan test test-plain test-asan fuzz run runtime clean bench bench-deps compare
 
 all: build
 
 deps: PACKAGE_SET = $(PACKAGES)
 fuzz-deps: PACKAGE_SET = $(FUZZ_PACKAGES)
-deps fuzz-deps:
+bench-deps: PACKAGE_SET = $(BENCH_PACKAGES)
+deps fuzz-deps bench-deps:
 	@missing=""; for p in $(PACKAGE_SET); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
@@ -62,6 +65,17 @@ fuzz: deps fuzz-deps
 run: build
 	@if [ -x $(BUILD)/kesto4 ]; then cd $(BUILD)/runtime && exec ../kesto4; \
 	else echo "kesto4 was not built (SDL 1.2 missing?); the headless runner is $(BUILD)/kesto4-run"; exit 1; fi
+
+# Speed figures of the three workloads (tools/bench/bench.py); REF=path to
+# another kesto4-run measures it alongside, alternating run by run.
+# `make compare REF=...` checks that both give byte-identical outputs.
+REF ?=
+bench: bench-deps build
+	python3 tools/bench/bench.py $(BUILD)/kesto4-run $(if $(REF),--ref $(REF))
+
+compare: build
+	@[ -n "$(REF)" ] || { echo "make compare REF=path/to/other/kesto4-run"; exit 2; }
+	python3 tools/bench/compare.py $(REF) $(BUILD)/kesto4-run
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

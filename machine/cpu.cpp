@@ -46,4 +46,9 @@ void CPU::reset() {
 
 void CPU::process() { tick<MemBus>(); }
 
+void CPU::run(u32 n) {
+    left = n;
+    run_cycles<MemBus>();
+}
+
 void CPU::stopcycle() { held<MemBus>(); }

@@ -40,11 +40,18 @@ public:
     u32 cycle = 1;     // the cycle the next process() performs; 1 starts an instruction
     u8 irqpending = 0; // interrupt latch, examined at the next instruction start
     MEM *mem;
+    // Cycles still to run in the current run() (the one in progress
+    // included); the bus sets it to 1 to end the run after this cycle.
+    u32 left = 0;
 
     explicit CPU(MEM *m);
     void reset();
     void process();
     void stopcycle();
+    // n process() cycles (n >= 1) in one call, for stretches of raster in
+    // which the engine knows the slots and the bus keeps it in step
+    // (ted_raster.cpp). The run may end early: then left was set to 1.
+    void run(u32 n);
 
     // Add and subtract with carry on ac and st, binary or decimal by D. Inline
     // so that every ADC and SBC handler gets its own copy of the arithmetic.
@@ -55,6 +62,9 @@ public:
     // body is generated. process() is tick over the plain memory map.
     template <class Bus>
     void tick();
+    // left cycles over Bus.
+    template <class Bus>
+    void run_cycles();
     // stopcycle() over Bus: the cycle runs only if the TED lets it through.
     template <class Bus>
     void held();

@@ -12,6 +12,7 @@
 
 #include <cstring>
 
+#include "machine/cpu.h"
 #include "machine/ted_render.h"
 #include "machine/tedmem.h"
 
@@ -70,6 +71,22 @@ struct Run {
     const char *table;
     bool timers;  // any timer running
 };
+
+// Border steps of the real processor in one run of cycles (ted_raster.cpp):
+// false when the line's table holds held cycles, which go step by step.
+// Stand-ins for the processor in the tests always go step by step.
+bool border_batch(MEM &m, CPU &cpu, Run &r, u32 stop);
+template <class Proc>
+inline bool border_batch(MEM &, Proc &, Run &, u32) {
+    return false;
+}
+// The same for window groups of the text modes with the character set in
+// ROM; false for everything else (a timer firing in the first group too).
+bool window_batch(MEM &m, CPU &cpu, Run &r, u32 stop);
+template <class Proc>
+inline bool window_batch(MEM &, Proc &, Run &, u32) {
+    return false;
+}
 
 // Border steps while bx < stop. Returns early after a cycle that wrote a
 // TED register.
@@ -184,11 +201,14 @@ void run_frame(MEM &m, Proc &proc) {
         if (lim > 456) lim = 456;
         if (m.endofframe) lim = r.bx + 1;  // line 260: one step, then return
         if (vopen && r.bx > m.hstart && r.bx < m.hend) {
-            window_run_mode(m, proc, r, m.hend < lim ? m.hend : lim);
+            const u32 stop = m.hend < lim ? m.hend : lim;
+            if (!window_batch(m, proc, r, stop)) window_run_mode(m, proc, r, stop);
         } else {
             u32 stop = lim;
             if (vopen && r.bx <= m.hstart && m.hstart + 1 < stop) stop = m.hstart + 1;
-            if (r.timers)
+            if (border_batch(m, proc, r, stop))
+                ;
+            else if (r.timers)
                 border_run<true>(m, proc, r, stop);
             else
                 border_run<false>(m, proc, r, stop);

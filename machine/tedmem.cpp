@@ -169,12 +169,21 @@ u8 MEM::read_high(u32 addr) {
     case 0xFE:
         return ReadParallelIEC(addr);
     default:
-        if (addr < 0xFF40) return ted_read(addr);
+        if (addr < 0xFF40) {
+            if (ted::batch_active) ted::catch_up(*this);
+            return ted_read(addr);
+        }
         return rammode ? ram[addr] : curhirom[addr & 0x3FFF];
     }
 }
 
 void MEM::wrt_io(u32 addr, u8 value) {
+    // First the ROM/RAM flips, which BASIC makes round nearly every byte of
+    // program text and variables it reads.
+    if ((addr | 1) == 0xFF3F) {
+        flip_rom(addr & 1);
+        return;
+    }
     if ((addr & 0xFFF0) == 0xFDD0) {
         curlorom = romlo[addr & 3];
         curhirom = romhi[(addr >> 2) & 3];
@@ -186,6 +195,13 @@ void MEM::wrt_io(u32 addr, u8 value) {
         return;
     }
     if (addr >= 0xFF00 && addr < 0xFF40) {
+        // the ROM/RAM flips concern neither the raster nor its plan
+        if (ted::batch_active && addr < 0xFF3E) {
+            ted::catch_up(*this);
+            ted_write(addr, value);
+            if (rasterdirty) ted::end_batch(*this);
+            return;
+        }
         ted_write(addr, value);
         return;
     }
@@ -240,8 +256,19 @@ u8 MEM::ted_read(u32 addr) {
     }
 }
 
+// The registers whose writes change what the raster engine keeps through a
+// run of steps (timers running, window limits, colours, painter state, the
+// line counter). The others (keyboard latch, interrupt flags and mask,
+// sound, plain mirror bytes, the ROM/RAM flips that BASIC makes round
+// nearly every byte it reads) leave a run going.
+static constexpr unsigned long long kRasterRegs =
+    0xFFull            // $FF00-$FF07: timers, scroll, mode, window
+    | 0x3ull << 0x0C   // $FF0C-$FF0D: cursor
+    | 0xFFull << 0x12  // $FF12-$FF19: banks, clock, colours
+    | 0x3Full << 0x1A; // $FF1A-$FF1F: the counters
+
 void MEM::ted_write(u32 addr, u8 v) {
-    rasterdirty = 1;
+    rasterdirty |= u8((kRasterRegs >> (addr & 0x3F)) & 1);
     switch (addr & 0x3F) {
     case 0x00:
         ram[addr] = v;
@@ -407,14 +434,8 @@ void MEM::ted_write(u32 addr, u8 v) {
         flashcnt = (flashcnt & ~0x0Fu) | ((v >> 3) & 0x0F);
         break;
     case 0x3E:
-        rammode = 0;
-        ram[0xFF13] |= 1;
-        readmap = romside;  // both sides are current; see refresh_readmap
-        break;
     case 0x3F:
-        rammode = 1;
-        ram[0xFF13] &= 0xFE;
-        readmap = ramside;
+        flip_rom(addr & 1);
         break;
     default:  // $FF08, $FF20-$FF3D: mirror only
         ram[addr] = v;

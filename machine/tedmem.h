@@ -163,6 +163,14 @@ public:
     }
 
     void refresh_readmap();
+    // $FF3E (all_ram 0: ROM visible, bit 0 of $FF13 set) and $FF3F (1).
+    // Both read maps are current (see refresh_readmap), so only the
+    // pointer moves.
+    void flip_rom(u32 all_ram) {
+        rammode = u8(all_ram);
+        ram[0xFF13] = u8((ram[0xFF13] & 0xFE) | (all_ram ^ 1));
+        readmap = all_ram ? ramside : romside;
+    }
 
     void loadroms();
     void loadloromfromfile(int bank, const char *name);
@@ -214,6 +222,13 @@ extern i32 y;         // beamy - vshift
 extern u8 *grram;     // bitmap row of the line
 extern u8 *colorram;  // attribute row of the character row
 extern u8 chr;
+// While the processor runs a border stretch in one call (ted_raster.cpp),
+// the raster stands where the stretch began; a TED register access brings
+// it up to the access's own cycle first (catch_up), and a write that changes
+// what the raster planned with ends the run after its cycle (end_batch).
+extern bool batch_active;
+void catch_up(MEM &m);
+void end_batch(MEM &m);
 
 // Register writes that move the TED's counters (ted_raster.cpp).
 void move_hcount(MEM &m, u8 v);            // $FF1E

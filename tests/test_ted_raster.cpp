@@ -463,3 +463,87 @@ TEST(TedRaster, RunsOfStepsDecideLikeSingleSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real processor through the engine, which runs stretches of border and
+// of text in ROM characters as one run of cycles, against the same program
+// stepped literally. The program reads the dot counter, the line and timer
+// 1 into RAM, steps the border colour, writes the video matrix, switches
+// between single and double clock, and takes timer and raster interrupts
+// from RAM (all RAM mapped), whose handler changes the background.
+struct Real {
+    CPU *cpu;
+    void process() { cpu->process(); }
+    void stopcycle() { cpu->stopcycle(); }
+};
+
+const u8 kProgram[] = {
+    0xA9, 0x10, 0x8D, 0x00, 0xFF,  // $1000 timer 1 = $0110, running
+    0xA9, 0x01, 0x8D, 0x01, 0xFF,
+    0xA9, 0x0A, 0x8D, 0x0A, 0xFF,  // timer 1 and raster interrupts
+    0xA9, 0x64, 0x8D, 0x0B, 0xFF,  // at line 100
+    0x8D, 0x3F, 0xFF,              // all RAM
+    0x58,                          // CLI
+    0xEE, 0x19, 0xFF,              // $1018 loop: INC $FF19
+    0xAD, 0x1E, 0xFF, 0x9D, 0x00, 0x30,  // LDA $FF1E, STA $3000,X
+    0xAD, 0x00, 0xFF, 0x9D, 0x00, 0x31,  // LDA $FF00, STA $3100,X
+    0xE8,                                // INX
+    0xFE, 0x00, 0x0C,                    // INC $0C00,X
+    0xAD, 0x1D, 0xFF, 0x9D, 0x00, 0x32,  // LDA $FF1D, STA $3200,X
+    0x8A, 0x29, 0x3F, 0xD0, 0xE2,        // TXA, AND #$3F, BNE loop
+    0xAD, 0x13, 0xFF, 0x49, 0x02, 0x8D, 0x13, 0xFF,  // $FF13 ^= 2
+    0x4C, 0x18, 0x10,                    // JMP loop
+};
+const u8 kHandler[] = {
+    0x48, 0xAD, 0x09, 0xFF, 0x8D, 0x09, 0xFF,  // $1080 PHA, acknowledge
+    0xEE, 0x15, 0xFF, 0x68, 0x40,              // INC $FF15, PLA, RTI
+};
+
+TEST(TedRaster, RunsOfCyclesMatchTheProcessorStepped) {
+    for (u8 ff06 : {0x1B, 0x0B}) {  // display on (ROM characters), off
+        SCOPED_TRACE(int(ff06));
+        std::unique_ptr<MEM> m[2];
+        std::unique_ptr<CPU> cpu[2];
+        TedState state[2];
+        for (int k = 0; k < 2; k++) {
+            m[k] = text_screen();
+            cpu[k] = std::make_unique<CPU>(m[k].get());
+            m[k]->cpu = cpu[k].get();
+            for (int i = 0; i < 0x800; i++) m[k]->ram[0x0800 + i] = u8(i * 37);
+            memcpy(m[k]->ram + 0x1000, kProgram, sizeof kProgram);
+            memcpy(m[k]->ram + 0x1080, kHandler, sizeof kHandler);
+            m[k]->ram[0xFFFE] = 0x80;
+            m[k]->ram[0xFFFF] = 0x10;
+            m[k]->wrt(0xFF12, 0x04);  // characters from ROM
+            m[k]->wrt(0xFF13, 0xD0);
+            m[k]->wrt(0xFF06, ff06);
+            cpu[k]->pc = 0x1000;
+            cpu[k]->st = 0x24;
+            ted::colorram = ted::grram = m[k]->ram;
+            state[k].save();
+        }
+        Real real[2] = {{cpu[0].get()}, {cpu[1].get()}};
+        for (int f = 0; f < 12; f++) {
+            state[0].load();
+            ted::run_frame(*m[0], *cpu[0]);
+            state[0].save();
+            state[1].load();
+            literal_frame(*m[1], real[1]);
+            state[1].save();
+            SCOPED_TRACE(f);
+            ASSERT_EQ(cpu[0]->pc, cpu[1]->pc);
+            ASSERT_EQ(cpu[0]->cycle, cpu[1]->cycle);
+            ASSERT_EQ(m[0]->beamy, m[1]->beamy);
+            ASSERT_EQ(m[0]->beamx, m[1]->beamx);
+            ASSERT_EQ(memcmp(m[0]->screen, m[1]->screen, sizeof m[0]->screen), 0);
+            ASSERT_EQ(memcmp(m[0]->ram, m[1]->ram, sizeof m[0]->ram), 0);
+            ASSERT_EQ(m[0]->t1count, m[1]->t1count);
+        }
+        // the program ran: it counted interrupts and recorded positions
+        EXPECT_NE(m[0]->ram[0xFF15], 0x61);
+        EXPECT_NE(m[0]->ram[0x3000], m[0]->ram[0x3001]);
+    }
+}
+
+}  // namespace

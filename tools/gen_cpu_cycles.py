@@ -2,8 +2,9 @@
 """Writes the processor's per-cycle handlers (cpu_cycles.inc) from one opcode table.
 
 Run by the build:  gen_cpu_cycles.py OUT.inc
-The output is one member template CPU::tick<Bus>() that dispatches through one
-table on opcode and cycle, so that every processor cycle costs one jump, and
+The output is one member template CPU::run_cycles<Bus>() that runs the number
+of cycles in CPU::left, dispatching through one table on opcode and cycle so
+that every processor cycle costs one jump; CPU::tick<Bus>(), one cycle; and
 the table of cycles that may complete while the TED holds the bus. Nothing in
 the output is meant to be edited by hand; change the table or the operation
 snippets here.
@@ -21,6 +22,7 @@ cycle when the page is crossed; the extra cycle comes before it. Without a
 parenthesized access the extra cycle comes after the last access.
 """
 
+import re
 import sys
 
 TABLE = """
@@ -460,6 +462,16 @@ def events(op):
     return plain, crossed
 
 
+# The next instruction's fetch at the end of each last cycle, so that the
+# jump on its opcode is predicted from the instruction before; the rare
+# cases (an interrupt, bytes not from one mapped page) go to the full fetch.
+INLINE_FETCH = ("if (!--left) return; "
+                "{ const u8 *b = Bus::fetch3(mem, pc); if (irqpending || !b) goto fetch; "
+                "opcode = b[0]; oplo = b[1]; ea = oplo | (u32(b[2]) << 8); } "
+                "pc = (pc + 1) & 0xFFFF; cycle = 2; irqpending |= u8(mem->ram[0xFF09] >> 7); "
+                "if (--left) goto *after_fetch[opcode]; return;")
+
+
 class Gen:
     def __init__(self, ops):
         self.ops = ops
@@ -663,10 +675,17 @@ class Gen:
         # One label per distinct cycle body; the dispatch table maps
         # (opcode << 4) | (cycle & 15) to it. Only a halting opcode counts
         # past 15, so its cycle-1 slot checks for a real instruction start.
-        by_body = {}
+        # Cycles share a label only when their opcodes also agree on every
+        # later cycle, so that the cycle after each is the same label for
+        # all of them and can be jumped to directly.
+        def later(key):
+            cyc, op = key >> 8, key & 0xFF
+            return tuple(self.cases.get((c << 8) | op) for c in range(cyc + 1, 16))
+
+        groups = {}
         for key in sorted(self.cases):
-            by_body.setdefault(self.cases[key], []).append(key)
-        bodies = sorted(by_body.items(), key=lambda kv: kv[1][0])
+            groups.setdefault((self.cases[key], later(key)), []).append(key)
+        bodies = sorted(((b, keys) for (b, _), keys in groups.items()), key=lambda kv: kv[1][0])
         slot = ["halt"] * 4096
         for op in range(256):
             slot[(op << 4) | 1] = "fetch_or_halt" if self.ops[op].mn == "JAM" else "fetch"
@@ -675,13 +694,23 @@ class Gen:
                 cyc, op = k >> 8, k & 0xFF
                 assert cyc < 16
                 slot[(op << 4) | cyc] = f"c{i}"
-        w("template <class Bus>\ninline void CPU::tick() {\n")
+        w("template <class Bus>\ninline void CPU::run_cycles() {\n")
         w("    // Label addresses (a GCC and Clang extension): one indirect jump per\n"
           "    // cycle, where a switch this sparse becomes a tree of compares.\n")
         w("    static void *const go[4096] = {\n")
         for i in range(0, 4096, 8):
             w("        " + ", ".join(f"&&{t}" for t in slot[i:i + 8]) + ",\n")
         w("    };\n")
+        w("    // The cycle after each fetch, the one jump on the opcode of every\n"
+          "    // instruction: a table of its own, 2 KiB instead of a spread over 32.\n")
+        w("    static void *const after_fetch[256] = {\n")
+        for i in range(0, 256, 8):
+            w("        " + ", ".join(f"&&{slot[(op << 4) | 2]}" for op in range(i, i + 8)) + ",\n")
+        w("    };\n")
+        w("    // A copy the compiler may keep in a register: the bodies' stores into\n"
+          "    // RAM could alias the member, so it would be reloaded every time.\n"
+          "    MEM *const mem = this->mem;\n")
+        w("dispatch:\n")
         w("    goto *go[(u32(opcode) << 4) | (cycle & 15)];\n")
         w("fetch_or_halt:\n"
           "    if (cycle != 1) goto halt;\n"
@@ -696,7 +725,7 @@ class Gen:
           "            pc = Bus::read(mem, 0xFFFE);\n"
           "            pc |= Bus::read(mem, 0xFFFF) << 8;\n"
           "            st |= 0x04;\n"
-          "            return;\n"
+          "            goto next_fetch;\n"
           "        }\n"
           "    }\n"
           "    // Bus::fetch3: the three bytes at pc in one piece where the bus\n"
@@ -712,19 +741,62 @@ class Gen:
           "    }\n"
           "    pc = (pc + 1) & 0xFFFF;\n"
           "    cycle = 2;\n"
-          "    goto sample;\n")
+          "    irqpending |= u8(mem->ram[0xFF09] >> 7);\n"
+          "    if (--left) goto *after_fetch[opcode];\n"
+          "    return;\n")
+        # Where a body sets the next cycle, that cycle's body is known when
+        # every opcode sharing the body continues at the same label: the
+        # jump goes there directly (through a copy of the sample), which
+        # leaves the table to the cycle after each fetch. A last cycle always
+        # continues with the fetch.
+        targets = []
+        shared = []
+
+        def successor(m, keys):
+            k = int(m.group(1))
+            labels = {slot[((key & 0xFF) << 4) | k] for key in keys}
+            if len(labels) != 1:
+                shared.append(k)
+                return f"cycle = {k}; goto sample;"
+            t = labels.pop()
+            if t not in targets:
+                targets.append(t)
+            return f"cycle = {k}; goto sample_{t};"
+
         for i, (body, keys) in enumerate(bodies):
             names = sorted({f"{self.ops[k & 0xFF].mn}/{k >> 8}" for k in keys})
             note = " ".join(names) if len(names) <= 6 else f"{len(names)} opcodes"
-            w(f"c{i}:  // {note}\n    {body.replace('break;', 'goto sample;')}\n")
+            body = re.sub(r"cycle = (\d+); break;", lambda m: successor(m, keys), body)
+            body = body.replace("cycle = 1; return;", "cycle = 1; @FETCH@")
+            body = body.replace('return;', 'goto next;').replace("@FETCH@", INLINE_FETCH)
+            assert "break;" not in body, body
+            w(f"c{i}:  // {note}\n    {body}\n")
+        shared_sample = bool(shared)
+        for t in targets:
+            w(f"sample_{t}:\n"
+              "    irqpending |= u8(mem->ram[0xFF09] >> 7);\n"
+              f"    if (--left) goto {t};\n"
+              "    return;\n")
+        w("next_fetch:\n"
+          "    if (--left) goto fetch;\n"
+          "    return;\n")
         w("halt:\n"
           "    // A halting opcode: the cycle count keeps running and nothing else\n"
           "    // happens. It stops at the top instead of wrapping round to 1, which\n"
           "    // would start fetching again after an hour or so of emulated time.\n"
           "    if (cycle != 0xFFFFFFFFu) cycle++;\n"
-          "    return;\n"
-          "sample:\n"
-          "    irqpending |= u8(mem->ram[0xFF09] >> 7);\n"
+          "    goto next;\n")
+        if shared_sample:
+            w("sample:\n"
+              "    irqpending |= u8(mem->ram[0xFF09] >> 7);\n")
+        w("next:\n"
+          "    // The bus may cut a run short by setting left to 1 (a register\n"
+          "    // write that changes what the raster engine planned with).\n"
+          "    if (--left) goto dispatch;\n"
+          "}\n\n")
+        w("template <class Bus>\ninline void CPU::tick() {\n"
+          "    left = 1;\n"
+          "    run_cycles<Bus>();\n"
           "}\n\n")
         w("template <class Bus>\ninline void CPU::held() {\n"
           "    // A cycle let through is the whole cycle, the interrupt-line sample at\n"
