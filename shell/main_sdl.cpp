@@ -7,6 +7,7 @@
 // screenshot and deferred-load countdowns.
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -102,6 +103,12 @@ int zeft_start_up() {
         fprintf(stderr, "kesto4: cannot open the 320 x 240 x 16 screen: %s\n", SDL_GetError());
         return 1;
     }
+    // SDL 1.2 turns SIGINT and SIGTERM into a quit event pushed from the
+    // signal handler, which takes the event queue's lock: a signal that
+    // lands while the menus' tight poll holds that lock never returns. The
+    // signals end the process as they would without SDL.
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
     init_palette();
     init_audio(ted8360);
     zeft_initialize();

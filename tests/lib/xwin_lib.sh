@@ -133,8 +133,11 @@ xwin_workdir() {
 # leaves (the readiness check), and a connection made during the reset fails.
 xwin_start_kesto4() {
   local attempt i
+  # Under the sanitizers: what libX11 keeps when SDL closes the display at
+  # exit is the library's, not ours to report (tests/lib/x11_leaks.supp).
+  local lsan="suppressions=$K4SRC/tests/lib/x11_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   for attempt in 1 2 3 4 5; do
-    (cd "$XWIN_DIR" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$@" "$K4BIN/kesto4" "${XWIN_ARGS[@]}") \
+    (cd "$XWIN_DIR" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LSAN_OPTIONS="$lsan" "$@" "$K4BIN/kesto4" "${XWIN_ARGS[@]}") \
       >"$XWIN_DIR/kesto4.out" 2>&1 &
     XWIN_PID=$!
     XWIN_WID=

@@ -5,6 +5,7 @@
 # without changing the picture.
 set -u
 . "$K4SRC/tests/lib/xwin_lib.sh"
+. "$K4SRC/tests/lib/xwin_menu.sh"
 xwin_init
 
 out=$("$K4BIN/kesto4" --help) || xwin_fail "--help status $?"
@@ -75,7 +76,8 @@ rm -f "$XWIN_DIR/kesto4.frozen"
 markers "$XWIN_DIR/ref60.png"
 XWIN_ARGS=(--scale 2)
 xwin_start_kesto4 KESTO4_TEST_FREEZE_AT=60
-xwin_wait_file "$XWIN_DIR/kesto4.frozen" 30 || xwin_fail "kesto4 --scale 2 never reached frame 60"
+# A slow build may meet the main menu first; it is left.
+menu_wait_file_past_menu "$XWIN_DIR/kesto4.frozen" 30 2 || xwin_fail "kesto4 --scale 2 never reached frame 60"
 xwin_compare "$XWIN_DIR/kesto4.frozen" "$XWIN_DIR/ref60.png" || xwin_fail "the back surface at --scale 2"
 ok=
 for i in $(seq 50); do

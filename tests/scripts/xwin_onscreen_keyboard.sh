@@ -10,12 +10,13 @@
 # text, exactly.
 set -u
 . "$K4SRC/tests/lib/xwin_lib.sh"
+. "$K4SRC/tests/lib/xwin_menu.sh"
 xwin_init
 xwin_start_x
 xwin_workdir
 (cd "$XWIN_DIR" && "$K4RUN" --frames 200 --type 'AB\n' --screenshot typed.png) || xwin_fail "kesto4-run"
 xwin_start_kesto4
-sleep 2  # past the start-up quiet time and the main menu's first opening
+menu_leave_startup
 
 # Holds the keys together for a moment, then lets go of them all.
 chord() {

@@ -6,10 +6,12 @@
 # with the same settings and no key pressed: kesto4 stops emulating after
 # 60 frames (the test hook KESTO4_TEST_FREEZE_AT) and keeps that picture
 # up, and kesto4-run --frames 60 writes its picture of frame 60, cursor
-# flash phase and all. No speed limit, so the 60 frames are over long
-# before the main menu would open by itself.
+# flash phase and all. No speed limit, so the 60 frames are mostly over
+# before the main menu opens by itself; in a slow build (the sanitizers)
+# it may open first, and is left with SELECT, which presses no key.
 set -u
 . "$K4SRC/tests/lib/xwin_lib.sh"
+. "$K4SRC/tests/lib/xwin_menu.sh"
 xwin_init
 xwin_start_x
 xwin_workdir
@@ -27,7 +29,7 @@ d.rectangle([309, 0, 319, 3], fill=(0, 0, 0))
 im.save(sys.argv[1])
 PY
 xwin_start_kesto4 KESTO4_TEST_FREEZE_AT=60
-xwin_wait_file "$XWIN_DIR/kesto4.frozen" 30 || xwin_fail "kesto4 never reached frame 60"
+menu_wait_file_past_menu "$XWIN_DIR/kesto4.frozen" 30 || xwin_fail "kesto4 never reached frame 60"
 xwin_wait_match "$XWIN_DIR/ref.png" 10 || xwin_fail "the window is not the booted screen"
 # The back surface the loop froze on is that picture as well.
 xwin_compare "$XWIN_DIR/kesto4.frozen" "$XWIN_DIR/ref.png" || xwin_fail "back surface"

@@ -9,12 +9,14 @@
 # the window must then equal.
 set -u
 . "$K4SRC/tests/lib/xwin_lib.sh"
+. "$K4SRC/tests/lib/xwin_menu.sh"
 xwin_init
 xwin_start_x
 xwin_workdir
 echo "zeft_speed_limiter=50" > "$XWIN_DIR/set/default.set"
 (cd "$XWIN_DIR" && "$K4RUN" --frames 60 --screenshot ready.png) || xwin_fail "kesto4-run"
 xwin_start_kesto4 KESTO4_TEST_FREEZE_AT=300
+menu_leave_startup
 # From row 4 down: above it the loop draws the trigger-layer markers.
 xwin_wait_match "$XWIN_DIR/ready.png" 20 0 0 4 320 60 || xwin_fail "no prompt"
 xwin_type 'print 12+3'

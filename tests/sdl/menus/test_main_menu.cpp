@@ -1,0 +1,232 @@
+// The main menu and the help viewer: items, colours and values on the
+// screen, their actions, and the help text's reading and paging.
+#include <string>
+
+#include "menu_fixture.h"
+#include "machine/tedmem.h"
+#include "ui/psp_menu.h"
+#include "ui/psp_menu_help.h"
+
+using namespace menu_test;
+
+namespace {
+
+// Rows of the main menu.
+constexpr int Y_SCREENSHOT = 5, Y_VOLUME = 15, Y_HELP = 35, Y_LOAD = 55, Y_KEYBOARD = 65, Y_RESET = 95,
+              Y_BACK = 105, Y_EXIT = 125;
+
+class MainMenu : public MenuTest {};
+
+TEST_F(MainMenu, OpensOnLoadPrgAndWrapsBothWays) {
+    then([&] {
+        EXPECT_TRUE(shows(10, Y_LOAD, "Load PRG", PSP_SDL_CYAN));
+        EXPECT_TRUE(shows(10, Y_HELP, "Help", PSP_SDL_GREEN));
+        EXPECT_TRUE(shows(10, Y_EXIT, "Exit", PSP_SDL_RED));
+        EXPECT_TRUE(shows(10, Y_BACK, "Back Kesto/4", PSP_SDL_GREY));
+        EXPECT_TRUE(shows(10, Y_VOLUME, "Volume          :", PSP_SDL_GREY));
+        EXPECT_TRUE(shows(120, Y_VOLUME, "50  ", PSP_SDL_GREY));
+        EXPECT_TRUE(shows(300 - 8 * 13, 5, "Game: default", PSP_SDL_WHITE));
+        taps(GP2X_UP, 3);
+    });
+    then([&] {
+        EXPECT_TRUE(shows(10, Y_SCREENSHOT, "Save Screenshot :", PSP_SDL_CYAN));
+        EXPECT_TRUE(shows(120, Y_SCREENSHOT, "0   ", PSP_SDL_CYAN));
+        tap(GP2X_UP);
+    });
+    then([&] {
+        EXPECT_TRUE(shows(10, Y_EXIT, "Exit", PSP_SDL_CYAN));
+        EXPECT_TRUE(shows(10, Y_SCREENSHOT, "Save Screenshot :", PSP_SDL_GREY));
+        tap(GP2X_DOWN);
+    });
+    then([&] {
+        EXPECT_TRUE(shows(10, Y_SCREENSHOT, "Save Screenshot :", PSP_SDL_CYAN));
+        tap(GP2X_A);
+    });
+    zeft_audio_resume();
+    EXPECT_EQ(psp_main_menu(), 1);
+    EXPECT_EQ(ZEFT.zeft_audio_paused, 0);
+    // Leaving clears the screen; the selection is kept for the next time.
+    EXPECT_EQ(pixel(12, Y_SCREENSHOT + 3), PSP_SDL_BLACK);
+    then([&] {
+        EXPECT_TRUE(shows(10, Y_SCREENSHOT, "Save Screenshot :", PSP_SDL_CYAN));
+        EXPECT_EQ(ZEFT.zeft_audio_paused, 1);
+        tap(GP2X_SELECT);
+    });
+    psp_main_menu();
+}
+
+TEST_F(MainMenu, VolumeStopsAtAHundred) {
+    for (int i = 0; i < 9; i++) gp2xIncreaseVolume(0);
+    ASSERT_EQ(gp2xGetSoundVolume(), 95);
+    then([&] {
+        taps(GP2X_UP, 2);
+        tap(GP2X_B);
+    });
+    then([&] {
+        EXPECT_TRUE(shows(120, Y_VOLUME, "100 ", PSP_SDL_CYAN));
+        tap(GP2X_B);
+        tap(GP2X_Y);  // does nothing
+    });
+    then([&] {
+        EXPECT_EQ(gp2xGetSoundVolume(), 100);
+        tap(GP2X_X);
+    });
+    then([&] {
+        EXPECT_TRUE(shows(120, Y_VOLUME, "95  ", PSP_SDL_CYAN));
+        tap(GP2X_A);
+    });
+    psp_main_menu();
+}
+
+TEST_F(MainMenu, ScreenshotRequestAndCounter) {
+    dir_.mkdir("scr");
+    // The counter shown is the next file's number: 0-9, then 0 again.
+    for (int shot = 0; shot < 11; shot++) {
+        if (shot == 0) then([&] { taps(GP2X_UP, 3); });
+        then([shot] {
+            EXPECT_TRUE(shows(120, Y_SCREENSHOT, std::to_string(shot % 10) + "   ", PSP_SDL_CYAN)) << shot;
+            tap(GP2X_B);
+        });
+        psp_screenshot_mode = 0;
+        psp_main_menu();
+        EXPECT_EQ(psp_screenshot_mode, 10);
+        psp_sdl_save_screenshot();
+    }
+    EXPECT_TRUE(k4_exists(dir_.file("scr/screenshot_9.png")));
+    EXPECT_EQ(ZEFT.psp_screenshot_id, 1);
+}
+
+TEST_F(MainMenu, RTriggerResetsTheMachineAndTheSaveName) {
+    update_save_name("Jumper");
+    ted8360->ram[0x3000] = 0x5A;
+    then([&] {
+        EXPECT_TRUE(shows(300 - 8 * 12, 5, "Game: Jumper", PSP_SDL_WHITE));
+        tap(GP2X_RTRIGGER);
+    });
+    on_message() = [&](const char *) { EXPECT_TRUE(shows(180, 70, "Reset Kesto/4 !", PSP_SDL_RED)); };
+    EXPECT_EQ(psp_main_menu(), 1);
+    EXPECT_EQ(messages_seen(), 1);
+    EXPECT_STREQ(ZEFT.zeft_save_name, "default");
+    EXPECT_NE(ted8360->ram[0x3000], 0x5A) << "the power-on pattern was not written again";
+}
+
+TEST_F(MainMenu, LoadPrgStartsTheDeferredLoadOrSaysItCannot) {
+    ASSERT_TRUE(k4_write_file(dir_.file("prg/game.prg"), std::string("\x01\x10\0\0", 4)));
+    // Load PRG, DOWN to game.prg; it is removed before it is chosen.
+    then([&] { tap(GP2X_B); });
+    then([&] {
+        tap(GP2X_DOWN);
+        remove(dir_.file("prg/game.prg").c_str());
+        tap(GP2X_B);
+    });
+    on_message() = [&](const char *) {
+        EXPECT_TRUE(shows(180, 70, "Can't load file !", PSP_SDL_RED));
+        EXPECT_TRUE(shows(10, Y_LOAD, "Load PRG", PSP_SDL_CYAN));
+    };
+    then([&] {
+        EXPECT_EQ(messages_seen(), 1);
+        ASSERT_TRUE(k4_write_file(dir_.file("prg/game.prg"), std::string("\x01\x10\0\0", 4)));
+        tap(GP2X_B);
+    });
+    then([&] { tap(GP2X_B); });
+    EXPECT_EQ(psp_main_menu(), 1);
+    EXPECT_EQ(zeft_prg_to_load, 10);
+    EXPECT_STREQ(zeft_prg_to_load_filename, "./prg/game.prg");
+}
+
+TEST_F(MainMenu, ExitAsksFirst) {
+    then([&] {
+        taps(GP2X_DOWN, 5);
+        tap(GP2X_B);
+    });
+    then([&] {
+        EXPECT_TRUE(shows(180, 70, "press X to confirm !", PSP_SDL_RED));
+        tap(GP2X_A);  // declined: the menu stays
+    });
+    then([&] {
+        EXPECT_FALSE(shows(180, 70, "press X to confirm !", PSP_SDL_RED));
+        EXPECT_TRUE(shows(10, Y_EXIT, "Exit", PSP_SDL_CYAN));
+        tap(GP2X_B);
+    });
+    then([&] { tap(GP2X_X); });
+    EXPECT_EXIT(psp_main_menu(), ::testing::ExitedWithCode(0), "");
+}
+
+// --- the help viewer -------------------------------------------------------
+
+class HelpViewer : public MenuTest {
+protected:
+    void write_help(int lines) {
+        std::string t;
+        for (int i = 0; i < lines; i++) t += "line " + std::to_string(i) + "\r\n";
+        ASSERT_TRUE(k4_write_file(dir_.file("help.txt"), t));
+    }
+    bool first_shown(int i) {
+        std::string t = "line " + std::to_string(i);
+        t.resize(HELP_COLUMNS, ' ');
+        return shows(0, 0, t, PSP_SDL_CYAN);
+    }
+};
+
+TEST_F(HelpViewer, PagesThroughThirtyLines) {
+    write_help(30);
+    then([&] {
+        EXPECT_TRUE(first_shown(0));
+        tap(GP2X_RIGHT);
+    });
+    then([&] {
+        EXPECT_EQ(psp_help_current, 24);
+        EXPECT_TRUE(first_shown(24));
+        tap(GP2X_RIGHT);  // 24 + 25 >= 30: stays
+        tap(GP2X_DOWN);
+    });
+    then([&] {
+        EXPECT_EQ(psp_help_current, 25);
+        tap(GP2X_LEFT);
+    });
+    then([&] {
+        EXPECT_EQ(psp_help_current, 1);
+        tap(GP2X_LEFT);
+        tap(GP2X_UP);
+        tap(GP2X_A);  // not a way out
+    });
+    then([&] {
+        EXPECT_TRUE(first_shown(0));
+        taps(GP2X_DOWN, 40);
+    });
+    then([&] {
+        EXPECT_EQ(psp_help_current, 29);
+        tap(GP2X_SELECT);
+    });
+    EXPECT_EQ(psp_help_menu(), 1);
+    // Kept for the next opening, as is the text.
+    write_help(3);
+    then([&] {
+        EXPECT_TRUE(first_shown(29));
+        tap(GP2X_SELECT);
+    });
+    psp_help_menu();
+}
+
+TEST_F(HelpViewer, LongLinesContinueAndTheCountIsBounded) {
+    std::string t = std::string(600, 'x') + "\n";
+    for (int i = 0; i < HELP_MAX_LINES + 10; i++) t += "l\n";
+    ASSERT_TRUE(k4_write_file(dir_.file("help.txt"), t));
+    psp_help_load("./help.txt");
+    ASSERT_EQ(psp_help_line_count(), HELP_MAX_LINES);
+    EXPECT_EQ(std::string(psp_help_line(0)), std::string(511, 'x'));
+    EXPECT_EQ(std::string(psp_help_line(1)), std::string(89, 'x'));
+    EXPECT_STREQ(psp_help_line(2), "l");
+    psp_help_forget();
+
+    psp_help_load("./none.txt");
+    ASSERT_EQ(psp_help_line_count(), 1);
+    EXPECT_STREQ(psp_help_line(0), "no help file found !");
+    then([&] {
+        EXPECT_TRUE(shows(0, 0, std::string("no help file found !").append(33, ' '), PSP_SDL_CYAN));
+        tap(GP2X_SELECT);
+    });
+    psp_help_menu();
+}
+
+}  // namespace
