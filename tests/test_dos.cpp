@@ -11,29 +11,21 @@
 #include <string>
 
 #include "k4_tempdir.h"
-#include "machine/cpu.h"
-#include "machine/tedmem.h"
+#include "k4_machine.h"
 #include "peripherals/archdep.h"
 
 namespace {
 
-struct Disk {
+struct Disk : K4Machine {
     K4TempDir dir;
     std::string drive;
-    std::unique_ptr<MEM> m;
-    std::unique_ptr<CPU> c;
 
     Disk() {
         drive = dir.mkdir("drive");
         ad_set_drive_dir(drive.c_str());
         for (const char *f : {"ONE.PRG", "TWO.PRG", "THREE.PRG", "OTHER.PRG", "NOTES.TXT"}) put(drive + "/" + f, f);
         put(dir.file("OUTSIDE.PRG"), "outside");
-        m.reset(new MEM);
-        strcpy(m->romloname[0], "/nonexistent-k4/BASIC");
-        strcpy(m->romhiname[0], "/nonexistent-k4/KERNAL");
-        c.reset(new CPU(m.get()));
-        m->cpu = c.get();
-        frames(8);
+        boot();
     }
     ~Disk() { ad_set_drive_dir(nullptr); }
     static void put(const std::string &path, const std::string &text) {
@@ -58,29 +50,6 @@ struct Disk {
             if (e->d_name[0] != '.') out.insert(e->d_name);
         if (d) closedir(d);
         return out;
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; i++) m->ted_process();
-    }
-    void type(const std::string &s) {
-        for (size_t i = 0; i < s.size();) {
-            for (int w = 0; w < 500 && m->ram[0xEF] != 0; w++) frames(1);
-            size_t n = std::min<size_t>(10, s.size() - i);
-            for (size_t k = 0; k < n; k++) m->ram[0x0527 + k] = u8(s[i + k]);
-            m->ram[0xEF] = u8(n);
-            i += n;
-            frames(2);
-        }
-        for (int w = 0; w < 500 && m->ram[0xEF] != 0; w++) frames(1);
-        frames(30);
-    }
-    std::string text(int row) const {
-        std::string s;
-        for (int col = 0; col < 40; col++) {
-            u8 c = m->ram[0x0C00 + 40 * row + col] & 0x7F;
-            s += c < 32 ? char(c + 64) : c < 64 ? char(c) : c < 96 ? char(c + 32) : '#';
-        }
-        return s.substr(0, s.find_last_not_of(' ') + 1);
     }
     std::string screen() const {
         std::string s;

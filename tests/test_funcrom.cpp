@@ -7,45 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "machine/cpu.h"
-#include "machine/tedmem.h"
+#include "k4_machine.h"
 
 namespace {
 
-struct Machine {
-    std::unique_ptr<MEM> m;
-    std::unique_ptr<CPU> c;
-
-    Machine() : m(new MEM) {
-        strcpy(m->romloname[0], "/nonexistent-k4/BASIC");
-        strcpy(m->romhiname[0], "/nonexistent-k4/KERNAL");
-        c.reset(new CPU(m.get()));
-        m->cpu = c.get();
-        frames(8);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; i++) m->ted_process();
-    }
-    void type(const std::string &s) {
-        for (size_t i = 0; i < s.size();) {
-            for (int w = 0; w < 500 && m->ram[0xEF] != 0; w++) frames(1);
-            size_t n = std::min<size_t>(10, s.size() - i);
-            for (size_t k = 0; k < n; k++) m->ram[0x0527 + k] = u8(s[i + k]);
-            m->ram[0xEF] = u8(n);
-            i += n;
-            frames(2);
-        }
-        for (int w = 0; w < 500 && m->ram[0xEF] != 0; w++) frames(1);
-        frames(30);
-    }
-    std::string text(int row) const {
-        std::string s;
-        for (int col = 0; col < 40; col++) {
-            u8 c = m->ram[0x0C00 + 40 * row + col] & 0x7F;
-            s += c < 32 ? char(c + 64) : c < 64 ? char(c) : c < 96 ? char(c + 32) : '#';
-        }
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+struct Machine : K4Machine {
+    Machine() { boot(); }
 };
 
 TEST(FunctionRom, SitsInLowBankOneWithoutModuleSignature) {
