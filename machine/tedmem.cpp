@@ -195,8 +195,9 @@ void MEM::wrt_io(u32 addr, u8 value) {
         return;
     }
     if (addr >= 0xFF00 && addr < 0xFF40) {
-        // the ROM/RAM flips concern neither the raster nor its plan
-        if (ted::batch_active && addr < 0xFF3E) {
+        // ($FF3E/$FF3F have left above: they concern neither the raster
+        // nor its plan)
+        if (ted::batch_active) {
             ted::catch_up(*this);
             ted_write(addr, value);
             if (rasterdirty) ted::end_batch(*this);

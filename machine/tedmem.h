@@ -115,9 +115,6 @@ public:
     i32 hdrift;
     i32 hjump;
     u8 pixmask[457], mcmask[457], mcshift[457];
-    // Column of renderer position x. Positions below 57 come only from
-    // $FF1E moves on a line whose window a $FF07 write changed; they give
-    // column -1, like the first pixels of a scrolled window.
     // Column of renderer position x; positions below 57 give column -1 as
     // well. No window starts there, but a $FF1E move on a line whose window
     // a $FF07 write changed may put x a few pixels off the counter.

@@ -18,10 +18,17 @@ struct K4Machine {
 
     // Names that never exist, so no ROM file of the working directory
     // takes the built-in images' place; eight frames bring up READY.
+    // prepare(mem) runs before the processor's reset, for a test that
+    // names other ROM files or holds a key at power-on.
     void boot() {
+        boot([](MEM &) {});
+    }
+    template <typename Prepare>
+    void boot(Prepare prepare) {
         m.reset(new MEM);
         strcpy(m->romloname[0], "/nonexistent-k4/BASIC");
         strcpy(m->romhiname[0], "/nonexistent-k4/KERNAL");
+        prepare(*m);
         c.reset(new CPU(m.get()));
         m->cpu = c.get();
         frames(8);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "k4_machine.h"
 #include "machine/cpu.h"
 #include "machine/tedmem.h"
 
@@ -20,42 +21,10 @@ namespace {
 
 constexpr u32 kScreen = 0x0C00;
 
-struct Basic {
-    std::unique_ptr<MEM> m;
-    std::unique_ptr<CPU> c;
-
-    Basic() : m(new MEM) {
-        strcpy(m->romloname[0], "/nonexistent-k4/BASIC");
-        strcpy(m->romhiname[0], "/nonexistent-k4/KERNAL");
-        c.reset(new CPU(m.get()));
-        m->cpu = c.get();
-        frames(8);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; i++) m->ted_process();
-    }
+struct Basic : K4Machine {
+    Basic() { boot(); }
     // Type PETSCII text; '\r' is RETURN, a letter with bit 7 set is shifted.
-    void type(const std::string &s, int settle = 20) {
-        size_t i = 0;
-        while (i < s.size()) {
-            for (int w = 0; w < 500 && m->ram[0xEF] != 0; w++) frames(1);
-            size_t n = std::min<size_t>(10, s.size() - i);
-            for (size_t k = 0; k < n; k++) m->ram[0x0527 + k] = u8(s[i + k]);
-            m->ram[0xEF] = u8(n);
-            i += n;
-            frames(2);
-        }
-        for (int w = 0; w < 500 && m->ram[0xEF] != 0; w++) frames(1);
-        frames(settle);
-    }
-    std::string text(int row) const {
-        std::string s;
-        for (int col = 0; col < 40; col++) {
-            u8 c = m->ram[kScreen + 40 * row + col] & 0x7F;
-            s += c < 32 ? char(c + 64) : c < 64 ? char(c) : c < 96 ? char(c + 32) : '#';
-        }
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
+    void type(const std::string &s, int settle = 20) { K4Machine::type(s, settle); }
     // Rows from the first one equal to `from` (exclusive) up to "READY.".
     std::vector<std::string> after(const std::string &from) const {
         std::vector<std::string> out;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "k4_tempdir.h"
+#include "k4_machine.h"
 #include "machine/cpu.h"
 #include "machine/tedmem.h"
 #include "peripherals/archdep.h"
@@ -25,53 +26,25 @@ namespace {
 constexpr u32 kScreen = 0x0C00;
 constexpr int kStop = 63;
 
-struct Mon {
-    std::unique_ptr<MEM> m;
-    std::unique_ptr<CPU> c;
-
-    explicit Mon(bool stop_held = false, const char *bank1 = "") : m(new MEM) {
-        strcpy(m->romloname[0], "/nonexistent-k4/BASIC");
-        strcpy(m->romhiname[0], "/nonexistent-k4/KERNAL");
-        strcpy(m->romloname[1], bank1);
-        if (stop_held) m->keys.pushkey(kStop);
-        c.reset(new CPU(m.get()));
-        m->cpu = c.get();
-        frames(8);
+struct Mon : K4Machine {
+    explicit Mon(bool stop_held = false, const char *bank1 = "") {
+        boot([&](MEM &mem) {
+            strcpy(mem.romloname[1], bank1);
+            if (stop_held) mem.keys.pushkey(kStop);
+        });
         if (stop_held) {
             m->keys.releasekey(kStop);
             frames(4);
         }
     }
-    void frames(int n) {
-        for (int i = 0; i < n; i++) m->ted_process();
-    }
     void wait_queue() {
         for (int w = 0; w < 500 && m->ram[0xEF] != 0; w++) frames(1);
     }
     // PETSCII into the keyboard queue, ten at a time; '\r' is RETURN.
-    void type(const std::string &s, int settle = 10) {
-        for (size_t i = 0; i < s.size();) {
-            wait_queue();
-            size_t n = std::min<size_t>(10, s.size() - i);
-            for (size_t k = 0; k < n; k++) m->ram[0x0527 + k] = u8(s[i + k]);
-            m->ram[0xEF] = u8(n);
-            i += n;
-            frames(2);
-        }
-        wait_queue();
-        frames(settle);
-    }
+    void type(const std::string &s, int settle = 10) { K4Machine::type(s, settle); }
     // A line on a cleared screen: the command is row 0, its output below.
     void cmd(const std::string &line, int settle = 10) { type("\x93" + line + "\r", settle); }
     u8 code(int row, int col) const { return m->ram[kScreen + 40 * row + col]; }
-    std::string text(int row) const {
-        std::string s;
-        for (int col = 0; col < 40; col++) {
-            u8 c = code(row, col) & 0x7F;
-            s += c < 32 ? char(c + 64) : c < 64 ? char(c) : c < 96 ? char(c + 32) : '#';
-        }
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
     int row_of(const std::string &t, int from = 0) const {
         for (int r = from; r < 25; r++)
             if (text(r) == t) return r;
