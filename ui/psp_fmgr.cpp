@@ -217,13 +217,9 @@ void delete_selected(char *result, char *directory) {
     if (!selected_path(result)) return;
     set_caller_dir(directory);
     psp_sdl_back2_print(190, 70, "Delete a file", psp_menu_colour(MENU_RED));
-    psp_sdl_back2_print(170, 80, "press X to confirm !", psp_menu_colour(MENU_RED));
-    psp_sdl_flip();
+    u32 buttons = psp_menu_confirm(170, 80);
     psp_kbd_wait_no_button();
-    gp2xCtrlData c;
-    gp2xCtrlReadBufferPositive(&c, 1);
-    psp_kbd_wait_no_button();
-    if (!(c.Buttons & GP2X_X)) return;
+    if (!(buttons & GP2X_X)) return;
 
     for (int i = sel; i < nfiles - 1; i++) sortfiles[i] = sortfiles[i + 1];
     nfiles--;

@@ -120,12 +120,7 @@ void psp_main_menu_reset() {
 
 int psp_main_menu_exit() {
     psp_display_screen_menu();
-    psp_sdl_back2_print(180, 70, "press X to confirm !", psp_menu_colour(MENU_RED));
-    psp_sdl_flip();
-    psp_kbd_wait_no_button();
-    gp2xCtrlData c;
-    gp2xCtrlReadBufferPositive(&c, 1);
-    if (c.Buttons & GP2X_X) psp_sdl_exit(0);
+    if (psp_menu_confirm(180, 70) & GP2X_X) psp_sdl_exit(0);
     psp_kbd_wait_no_button();
     return 0;
 }

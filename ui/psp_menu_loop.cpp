@@ -71,6 +71,15 @@ void psp_menu_message(void (*draw)(), int x, int y, const char *text, psp_menu_c
     psp_menu_pause(1000);
 }
 
+u32 psp_menu_confirm(int x, int y) {
+    psp_sdl_back2_print(x, y, "press X to confirm !", psp_menu_colour(MENU_RED));
+    psp_sdl_flip();
+    psp_kbd_wait_no_button();
+    gp2xCtrlData c;
+    gp2xCtrlReadBufferPositive(&c, 1);
+    return c.Buttons;
+}
+
 void psp_menu_clear_and_leave() {
     psp_kbd_wait_no_button();
     for (int i = 0; i < 2; i++) {

@@ -181,12 +181,7 @@ void psp_settings_menu_reset() {
 
 int psp_settings_menu_exit() {
     psp_display_screen_settings_menu();
-    psp_sdl_back2_print(170, 110, "press X to confirm !", psp_menu_colour(MENU_RED));
-    psp_sdl_flip();
-    psp_kbd_wait_no_button();
-    gp2xCtrlData c;
-    gp2xCtrlReadBufferPositive(&c, 1);
-    if (c.Buttons & GP2X_X) psp_sdl_exit(0);
+    if (psp_menu_confirm(170, 110) & GP2X_X) psp_sdl_exit(0);
     psp_kbd_wait_no_button();
     return 0;
 }
