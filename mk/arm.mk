@@ -69,11 +69,12 @@ build-arm-asan: build arm-sysroot
 test-arm-asan: build-arm-asan
 	cd $(ARM_ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Host instructions per emulated frame on ARM (tools/arm_cost.sh), counted by
-# a qemu-user plugin of our own.
+# What a frame costs on the handheld's processor (tools/arm_cost.py): ARM
+# instructions, cache misses of an ARM920T cache model and estimated cycles,
+# counted under qemu-user by a plugin of our own.
 .PHONY: arm-cost
 $(ARM_BUILD)/qemu_insn_count.so: tools/qemu_insn_count.c
 	mkdir -p $(ARM_BUILD)
 	cc -shared -fPIC -O2 -Wall -Wextra -Werror -o $@ $<
 arm-cost: build-arm $(ARM_BUILD)/qemu_insn_count.so
-	bash tools/arm_cost.sh $(ARM_BUILD)/qemu_insn_count.so $(ARM_BUILD)/kesto4-run -cpu arm926
+	python3 tools/arm_cost.py $(ARM_BUILD)/qemu_insn_count.so $(ARM_BUILD)/kesto4-run --qemu-cpu arm926
