@@ -44,7 +44,8 @@ public:
     // worked out when $FF07 is written rather than at every line start.
     i32 xstart;
     i32 hposval[457];
-    u8 screen[SCREEN_W * SCREEN_H + SCREEN_SPARE];
+    // Word-aligned: the copy to the handheld's screen reads it in halfwords.
+    alignas(4) u8 screen[SCREEN_W * SCREEN_H + SCREEN_SPARE];
     u8 endofframe;
     // Set by every TED register write. The raster engine keeps the state a
     // step needs (border colour, window limits, timers running, renderer)

@@ -35,6 +35,8 @@ struct Options {
     const char *wav = nullptr;
     bool text = false;
     bool bench = false;
+    bool show_frames = false;
+    bool play_sound = false;
     const char *load = nullptr;
     const char *type = nullptr;
     const char *drive_dir = nullptr;
@@ -58,6 +60,8 @@ const char USAGE[] =
     "  --until-text TEXT     stop with status 0 once TEXT is on the text screen, else status 1\n"
     "  --until-ram ADDR=VAL  stop with status 0 once RAM at ADDR holds VAL, else status 1\n"
     "  --bench               last line: the speed against real time (50 frames a second)\n"
+    "  --show-frames         copy every frame to a 16-bit frame buffer as the handheld shows it\n"
+    "  --play-sound          render every frame's sound as the audio device would (for measuring)\n"
     "  --help, -h            print this text and stop\n"
     "  --version             print the version and stop\n";
 
@@ -246,6 +250,10 @@ int parse(int argc, char **argv, Options &o) {
             o.drive_dir = v;
         } else if (a == "--bench") {
             o.bench = true;
+        } else if (a == "--show-frames") {
+            o.show_frames = true;
+        } else if (a == "--play-sound") {
+            o.play_sound = true;
         } else if (a == "--load") {
             if (!value(o.load)) return usage_error("%s needs a file name", a.c_str());
         } else if (a == "--until-text") {
@@ -305,6 +313,11 @@ int main(int argc, char **argv) {
     bool until = o.until_text || o.until_addr >= 0;
     bool reached = false;
 
+    // What the handheld's frame loop and audio device do besides emulating,
+    // so that their cost can be measured without a screen or a device.
+    static u16 shown[WINDOW_W * WINDOW_H];
+    static u8 played[SoundRecorder::FRAME_SAMPLES];
+
     bool typing = false;
     auto start = std::chrono::steady_clock::now();
     long f = 0;
@@ -314,6 +327,8 @@ int main(int argc, char **argv) {
             typing = true;
         if (typing) k4_typist_step(&typist);
         m.ted_process();
+        if (o.show_frames) palette_show_window(m.screen, shown);
+        if (o.play_sound) sound_render_buffer(m, 1, 0, 100, played, sizeof played);
         if (o.wav) wav.frame(m, 1, 100);
         zeft_deferred_load_tick();
         if (until)
