@@ -209,23 +209,17 @@ void psp_kbd_display_active_mapping() {
 
 void psp_kbd_wait_no_button() {
     gp2xCtrlData c;
-    do {
-        gp2xCtrlPeekBufferPositive(&c);
-    } while (c.Buttons);
+    while (gp2xCtrlPeekBufferPositive(&c)) gp2x_ctrl_idle();
 }
 
 void psp_kbd_wait_button() {
     gp2xCtrlData c;
-    do {
-        gp2xCtrlPeekBufferPositive(&c);
-    } while (!c.Buttons);
+    while (!gp2xCtrlPeekBufferPositive(&c)) gp2x_ctrl_idle();
 }
 
 void psp_kbd_wait_start() {
     gp2xCtrlData c;
-    do {
-        gp2xCtrlPeekBufferPositive(&c);
-    } while (!(c.Buttons & GP2X_START));
+    while (!(gp2xCtrlPeekBufferPositive(&c), c.Buttons & GP2X_START)) gp2x_ctrl_idle();
     psp_kbd_wait_no_button();
 }
 
