@@ -66,6 +66,8 @@ constexpr u32 GP2X_IDLE_MS = 10;
 void gp2x_ctrl_idle();
 
 int gp2xGetSoundVolume();
+// The volume from a settings file, held to 0-100.
+void gp2xSetSoundVolume(int volume);
 int gp2xIncreaseVolume(int value);  // returns value
 int gp2xDecreaseVolume(int value);  // returns value
 void gp2xTreatVolume(u32 *buttons);
