@@ -11,6 +11,7 @@
 #include "front_fixture.h"
 #include "machine/cpu.h"
 #include "machine/tedmem.h"
+#include "config/kbd_map.h"
 #include "shell/main.h"
 
 namespace {
@@ -95,6 +96,29 @@ TEST_F(Loop, DeferredLoadRunsAfterTheTenthPassSkippedFramesIncluded) {
     EXPECT_EQ(ted8360->ram[0x1002], 0xBB);
     EXPECT_EQ(zeft_frames_emulated - f0, 19u);  // 1 + 9 x 2
     EXPECT_STREQ(ZEFT.zeft_save_name, "game");
+}
+
+// The joystick demo answers the pad's joystick with the settings a player
+// starts with (port 1), and port 2 as well.
+TEST_F(Loop, JoystickDemoFollowsThePadOnEitherPort) {
+    auto ball_column = [] {
+        for (int col = 0; col < 40; col++)
+            if (ted8360->ram[0x0C00 + 40 * 12 + col] == 81) return col;
+        return -1;
+    };
+    for (int port : {0, 1}) {
+        for (int i = 0; i < 60; i++) zeft_frame_pass();
+        ASSERT_EQ(zeft_set_load_prg(K4_RUNTIME_DIR "/prg/joystick.prg", 0), 0);
+        for (int i = 0; i < 100; i++) zeft_frame_pass();
+        ASSERT_EQ(ball_column(), 20) << port;
+        ZEFT.psp_active_joystick = port;
+        zeft_key_event(85, 1);  // JOY_RIGHT
+        for (int i = 0; i < 30; i++) zeft_frame_pass();
+        zeft_key_event(85, 0);
+        for (int i = 0; i < 20; i++) zeft_frame_pass();  // the loop draws it again
+        EXPECT_GT(ball_column(), 20) << port;
+    }
+    ZEFT.psp_active_joystick = 0;
 }
 
 // The limiter at 50 fps over 100 passes of the real loop: the period of a
