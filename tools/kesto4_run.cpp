@@ -328,6 +328,10 @@ int main(int argc, char **argv) {
         char why[512];
         if (k4_state_load_file(m, *machine, o.load_state, why, sizeof why)) {
             fprintf(stderr, "kesto4-run: --load-state %s: %s\n", o.load_state, why);
+            if (o.wav) {
+                wav.close();
+                remove(o.wav);
+            }
             return 2;
         }
         // the drive directory asked for here wins over the state's
