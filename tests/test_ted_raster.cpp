@@ -96,7 +96,7 @@ TEST(TedRaster, BadLinePattern) {
             EXPECT_STREQ(table_name(rec.table[line]), want) << "ff06 " << int(c.ff06) << " line " << line;
         }
         for (int r = 0; r < 25; r++)
-            EXPECT_EQ(fetched[r], u8((r * 7 + 1) & 0x7F)) << "row " << r << " fetched its own codes";
+            EXPECT_EQ(fetched[r], u8((r * 7 + 1) & 0x7F)) << "ff06 " << int(c.ff06) << " row " << r << " fetched its own codes";
     }
 }
 
