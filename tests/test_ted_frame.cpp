@@ -111,7 +111,8 @@ TEST(TedFrame, EveryModeInTheEngineMatchesThePixelRules) {
                 if (mm.beamy == last) return;  // the line's first cycle comes before its first group
                 last = mm.beamy;
                 LineState &s = ls[mm.beamy % 312];
-                s = {true, ted::x, ted::charline, mm.charrow, ted::grram, ted::colorram, {}, {}, {}, mm.linedma};
+                s = {true, ted::x, ted::charline, mm.charrow, ted::grram, ted::colorram, {}, {}, {}, 0};
+                s.linedma = mm.linedma;
                 for (int k = -1; k < 40; k++)
                     s.chr[k + 1] = mm.chrbuf[k], s.clr[k + 1] = mm.clrbuf[k], s.next[k + 1] = mm.clrnext[k];
             };
