@@ -170,6 +170,9 @@ void reset_save_name() { update_save_name(""); }
 int zeft_set_load_prg(const char *path, int zip) {
     // A path cut to the buffer would name some other file.
     if (!path || strlen(path) >= sizeof zeft_prg_to_load_filename) return 1;
+    // Checked before the reset: a file that cannot load leaves the machine
+    // running as it was.
+    if (zeft_load_refusal(path)) return 1;
     zeft_prg_to_load = 10;
     strcpy(zeft_prg_to_load_filename, path);
     zeft_prg_to_load_zip = zip;
