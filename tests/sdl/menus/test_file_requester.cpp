@@ -185,7 +185,7 @@ TEST_F(FileRequester, DeletesOnlyAConfirmedFile) {
     });
     then([&] {
         EXPECT_TRUE(shows(190, 70, "Delete a file", PSP_SDL_RED));
-        EXPECT_TRUE(shows(170, 80, "press X to confirm !", PSP_SDL_RED));
+        EXPECT_TRUE(shows(170, 80, "keypad . to confirm !", PSP_SDL_RED));
         tap(GP2X_A);
     });
     then([&] {
