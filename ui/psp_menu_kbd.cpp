@@ -137,6 +137,8 @@ psp_menu_result_t step_layer(int step) {
 template <int ROW>
 psp_menu_result_t step_row(int step) {
     int &v = row_entry(ROW);
+    // Brought into range first: stepping a value from outside could overflow.
+    if (v < KBD_RTRIGGER_MAPPING || v > ZEFT_MAX_KEY - 1) v = KBD_UNASSIGNED;
     v += step;
     if (v < KBD_RTRIGGER_MAPPING) v = ZEFT_MAX_KEY - 1;
     if (v > ZEFT_MAX_KEY - 1) v = KBD_RTRIGGER_MAPPING;

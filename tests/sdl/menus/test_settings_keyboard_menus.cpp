@@ -3,6 +3,7 @@
 // loading, saving and resetting, the layer rule and typing a key.
 #include <sys/stat.h>
 
+#include <climits>
 #include <string>
 
 #include "hw/gp2x_clock.h"
@@ -25,6 +26,7 @@ protected:
 };
 
 TEST_F(SettingsMenu, ValuesStepWithinTheirBounds) {
+    ZEFT.zeft_speed_limiter = 0;
     ZEFT.psp_skip_max_frame = 25;
     ZEFT.psp_cpu_clock = 260;
     ZEFT.zeft_snd_enable = 5;
@@ -99,6 +101,33 @@ TEST_F(SettingsMenu, SelectAppliesAndRestartsTheSkipCount) {
     EXPECT_EQ(gp2x_clock_request_count, requests + 1);
 }
 
+// A stepper brings its value into range before stepping, whatever put it
+// out of range: no overflow, the nearest bound.
+TEST_F(SettingsMenu, SteppersStartFromAnyValue) {
+    ZEFT.psp_skip_max_frame = INT_MAX;
+    ZEFT.psp_cpu_clock = INT_MAX;
+    ZEFT.zeft_speed_limiter = INT_MIN;
+    then([&] {
+        taps(GP2X_UP, 4);  // skip frame
+        tap(GP2X_B);
+    });
+    then([&] {
+        EXPECT_TRUE(value(Y_SKIP, "25  "));
+        tap(GP2X_UP);  // speed limiter
+        tap(GP2X_X);
+    });
+    then([&] {
+        EXPECT_TRUE(value(Y_SPEED, "60 fps "));
+        taps(GP2X_DOWN, 4);  // clock
+        tap(GP2X_B);
+    });
+    then([&] {
+        EXPECT_TRUE(value(Y_CLOCK, "260 "));
+        tap(GP2X_A);
+    });
+    EXPECT_EQ(psp_settings_menu(), 1);
+}
+
 TEST_F(SettingsMenu, SavesLoadsAndResets) {
     ASSERT_TRUE(k4_write_file(dir_.file("set/other.set"), "zeft_speed_limiter=30\npsp_cpu_clock=150\n"));
     std::string said;
@@ -142,7 +171,7 @@ TEST_F(SettingsMenu, SavesLoadsAndResets) {
         EXPECT_EQ(said, "Reset Settings !" + std::string(" red"));
         EXPECT_TRUE(value(Y_CLOCK, "200 ", PSP_SDL_GREY));
         EXPECT_TRUE(value(Y_SOUND, "yes ", PSP_SDL_GREY));
-        EXPECT_TRUE(value(Y_SPEED, "no     ", PSP_SDL_GREY));
+        EXPECT_TRUE(value(Y_SPEED, ZEFT_DEFAULT_SPEED ? "50 fps " : "no     ", PSP_SDL_GREY));
         EXPECT_TRUE(value(Y_CURSOR, "no  ", PSP_SDL_GREY));
         EXPECT_TRUE(value(Y_SKIP, "3   ", PSP_SDL_GREY));
         tap(GP2X_A);
@@ -198,6 +227,21 @@ TEST_F(KeyboardMenu, StepsThroughEveryValueAndDropsChangesOnA) {
     });
     psp_keyboard_menu();
     EXPECT_EQ(psp_kbd_mapping[KBD_UP], KBD_RTRIGGER_MAPPING);
+}
+
+// A value that names no key (put there by anything but the menu) is stepped
+// from "UNASSIGNED", never past the end of the numbers.
+TEST_F(KeyboardMenu, StepFromAValueOutOfRange) {
+    psp_kbd_mapping[KBD_UP] = INT_MAX;
+    then([&] {
+        taps(GP2X_UP, 15);
+        tap(GP2X_B);
+    });
+    then([&] {
+        EXPECT_TRUE(value(Y_UP, "1"));  // -1 -> 0, the key 1
+        tap(GP2X_A);
+    });
+    psp_keyboard_menu();
 }
 
 TEST_F(KeyboardMenu, LayerSwitchOnTheNormalTableReachesBothLayers) {
