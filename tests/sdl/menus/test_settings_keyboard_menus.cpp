@@ -324,6 +324,57 @@ TEST_F(KeyboardMenu, SkinRowCyclesThroughTheSkins) {
     EXPECT_TRUE(orbik_isinitialized());
 }
 
+// A skin whose pictures cannot be loaded is passed over with a message;
+// the program goes on with a skin that loads.
+TEST_F(KeyboardMenu, ABrokenSkinKeepsTheRunningOne) {
+    ASSERT_EQ(unlink("graphics"), 0);
+    dir_.mkdir("graphics");
+    dir_.mkdir("graphics/aaa-broken");
+    for (const char *f : guiStrings) ASSERT_TRUE(k4_write_file(dir_.file(std::string("graphics/aaa-broken") + f), "BM"));
+    for (const char *skin : {"contrast", "default"})
+        ASSERT_EQ(symlink((K4_RUNTIME_DIR "/graphics/" + std::string(skin)).c_str(), ("graphics/" + std::string(skin)).c_str()), 0);
+    orbik_free();
+    psp_kbd_skin = -1;
+    psp_kbd_skin_first = 1;
+    orbik_load();
+    ASSERT_EQ(psp_kbd_last_skin, 2);
+    ASSERT_EQ(psp_kbd_skin, 2);  // default
+    on_message() = [&](const char *) { EXPECT_TRUE(shows(180, 80, "Can't load skin !", PSP_SDL_RED)); };
+    then([&] {
+        taps(GP2X_DOWN, 4);  // "Skin     :"
+        tap(GP2X_B);         // the broken skin is next, after it contrast
+    });
+    then([&] {
+        EXPECT_EQ(messages_seen(), 1);
+        EXPECT_EQ(psp_kbd_skin, 1);
+        EXPECT_TRUE(shows(80, 5, "contrast", PSP_SDL_CYAN));
+        tap(GP2X_X);  // back: the broken skin again, then round to default
+    });
+    then([&] {
+        EXPECT_EQ(messages_seen(), 2);
+        EXPECT_EQ(psp_kbd_skin, 2);
+        EXPECT_TRUE(shows(80, 5, "default", PSP_SDL_CYAN));
+        tap(GP2X_A);
+    });
+    testing::internal::CaptureStderr();
+    psp_keyboard_menu();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(orbik_isinitialized());
+    EXPECT_NE(err.find("can't load image ./graphics/aaa-broken/keys.png: not a PNG or JPEG picture"), std::string::npos)
+        << err;
+    // The build's skins again for the tests that follow.
+    orbik_free();
+    for (const char *f : guiStrings) unlink((std::string("graphics/aaa-broken") + f).c_str());
+    rmdir("graphics/aaa-broken");
+    unlink("graphics/contrast");
+    unlink("graphics/default");
+    ASSERT_EQ(rmdir("graphics"), 0);
+    ASSERT_EQ(symlink(K4_RUNTIME_DIR "/graphics", "graphics"), 0);
+    psp_kbd_skin = -1;
+    psp_kbd_skin_first = 1;
+    orbik_load();
+}
+
 TEST_F(KeyboardMenu, SaveLoadAndResetOfMappings) {
     std::string said;
     on_message() = [&](const char *) {
