@@ -57,7 +57,12 @@ const setting loc_settings[] = {
     {"zeft_snd_enable", &ZEFT_t::zeft_snd_enable},
     {"zeft_render_mode", &ZEFT_t::zeft_render_mode},
     {"zeft_speed_limiter", &ZEFT_t::zeft_speed_limiter},
+    // The settings menu shows the port, so its "Save settings" keeps it.
+    {"psp_active_joystick", &ZEFT_t::psp_active_joystick},
 };
+// The master volume lives in the hardware layer (the audio thread reads it
+// there) but is kept in the settings file with the rest.
+constexpr const char *VOLUME_KEY = "zeft_volume";
 
 // Copies path (at most 255 characters) and cuts it at the last "." of its
 // file name part; a dot in a directory name is not an extension.
@@ -83,6 +88,7 @@ void clamp_settings() {
     clamp(ZEFT.psp_skip_max_frame, 0, ZEFT_SKIP_MAX);
     clamp(ZEFT.zeft_snd_enable, 0, 1);
     clamp(ZEFT.zeft_render_mode, 0, 0);  // "normal" is the only mode
+    clamp(ZEFT.psp_active_joystick, 0, 1);
     // 0 is "no limit"; a negative limit means nothing and is taken as none.
     if (ZEFT.zeft_speed_limiter < 0) ZEFT.zeft_speed_limiter = 0;
     if (ZEFT.zeft_speed_limiter != 0) clamp(ZEFT.zeft_speed_limiter, ZEFT_SPEED_STEP, ZEFT_SPEED_MAX);
@@ -129,6 +135,7 @@ int loc_zeft_load_settings(const char *path) {
     while (kv_next(f, &line)) {
         for (const setting &s : loc_settings)
             if (!strcasecmp(line.name, s.name)) ZEFT.*(s.field) = line.value;
+        if (!strcasecmp(line.name, VOLUME_KEY)) gp2xSetSoundVolume(int(line.value));
     }
     fclose(f);
     clamp_settings();
@@ -149,6 +156,7 @@ int loc_zeft_save_settings(const char *path) {
     kv_writer w;
     if (kv_create(&w, path)) return 1;
     for (const setting &s : loc_settings) fprintf(w.file, "%s=%d\n", s.name, int(ZEFT.*(s.field)));
+    fprintf(w.file, "%s=%d\n", VOLUME_KEY, gp2xGetSoundVolume());
     return kv_commit(&w);
 }
 

@@ -78,6 +78,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machine/state_io.h"
 #include "peripherals/archdep.h"
 
 u8 IEC_Data;
@@ -768,4 +769,148 @@ void IEC_Reset() {
     loc_saved_bytes = 0;
     loc_dos_mode = 0;
     loc_set_status(0, " OK");
+}
+
+// ---- machine states
+
+namespace {
+
+void loc_put_text(StateOut &out, const char *s, u32 max) {
+    const u32 n = u32(strnlen(s, max));
+    out.put32(n);
+    out.bytes(s, n);
+}
+
+// A text of fewer than size bytes into out, terminated; false if longer.
+bool loc_get_text(StateIn &in, char *out, u32 size) {
+    const u32 n = in.get32();
+    if (!in.check(n < size)) return false;
+    in.bytes(out, n);
+    out[n] = 0;
+    return in.ok();
+}
+
+// A save taken up again from a state: a new temporary file holding the
+// bytes written so far, to be renamed to final (a name in the drive
+// directory) at CLOSE 1.
+void loc_resume_save(const char *final, const u8 *bytes, u32 n) {
+    int fd = -1;
+    if (ad_make_drive_dir() && loc_name_safe(final) && ad_drive_path(loc_final_path, sizeof loc_final_path, final)) {
+        for (int tries = 0; fd < 0 && tries < 100; tries++) {
+            char temp[64];
+            snprintf(temp, sizeof temp, ".kesto4-save-in-progress-%d-%u", int(getpid()), loc_temp_serial++);
+            if (!ad_drive_path(loc_temp_path, sizeof loc_temp_path, temp)) break;
+            fd = open(loc_temp_path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        }
+    }
+    if (fd >= 0 && !(ofile = fdopen(fd, "wb"))) {
+        close(fd);
+        unlink(loc_temp_path);
+    }
+    if (ofile && fwrite(bytes, 1, n, ofile) != n) {
+        fclose(ofile);
+        unlink(loc_temp_path);
+        ofile = nullptr;
+    }
+    if (!ofile) {
+        loc_temp_path[0] = loc_final_path[0] = 0;
+        loc_save_failed = 1;
+    }
+}
+
+}  // namespace
+
+void IEC_SaveState(StateOut &out) {
+    out.put8(IEC_Data);
+    out.put8(IEC_Status);
+    out.put8(IEC_Handshake);
+    out.put8(IEC_DriveStatus);
+    out.puti32(IEC_InputBufferPointer);
+    out.bytes(IEC_InputBuffer, sizeof IEC_InputBuffer);
+    out.puti32(IEC_OutputBufferPointer);
+    out.puti32(IEC_OutputBufferLength);
+    out.bytes(IEC_OutputBuffer, u32(IEC_OutputBufferLength));
+    out.put8(saving);
+    out.put8(endfilename);
+    out.bytes(OFName, sizeof OFName);
+    out.puti32(OFNamePtr);
+    out.put8(loc_input_overflow);
+    out.put8(loc_name_overflow);
+    out.put8(loc_save_failed);
+    out.put8(loc_save_data);
+    out.put8(loc_dos_mode);
+    loc_put_text(out, loc_status, sizeof loc_status - 1);
+    out.puti32(loc_status_pos);
+    loc_put_text(out, ad_get_drive_dir(), AD_PATH_MAX - 1);
+    // The save in progress: its file name in the drive directory and what
+    // it has written (at most MAX_FILE bytes), read back from its file.
+    static u8 written[IEC_OUTPUT_SIZE];
+    u32 n = 0;
+    const char *slash = strrchr(loc_final_path, '/');
+    const bool open_save = ofile && slash && fflush(ofile) == 0;
+    if (open_save) {
+        FILE *f = fopen(loc_temp_path, "rb");
+        n = f ? u32(fread(written, 1, size_t(loc_saved_bytes), f)) : 0;
+        if (f) fclose(f);
+    }
+    out.put8(open_save ? 1 : 0);
+    loc_put_text(out, open_save ? slash + 1 : "", 255);
+    out.put32(n);
+    out.bytes(written, n);
+}
+
+void IEC_RestoreState(StateIn &in) {
+    const u8 data = in.get8(), status = in.get8(), handshake = in.get8(), phase = in.get8();
+    const i32 inptr = in.geti32();
+    const u8 *input = in.take(IEC_INPUT_SIZE);
+    const i32 outptr = in.geti32(), outlen = in.geti32();
+    if (!in.check(inptr >= 0 && inptr <= IEC_INPUT_SIZE && outlen >= 0 && outlen <= MAX_FILE && outptr >= 0 &&
+                  outptr <= IEC_OUTPUT_SIZE))
+        return;
+    const u8 *output = in.take(u32(outlen));
+    const u8 sv = in.get8(), endname = in.get8();
+    const u8 *name = in.take(sizeof OFName);
+    const i32 nameptr = in.geti32();
+    const u8 in_over = in.get8(), name_over = in.get8(), failed = in.get8(), save_data = in.get8(),
+             dos = in.get8();
+    char status_line[sizeof loc_status];
+    static char dir[AD_PATH_MAX];
+    char final[256];
+    if (!loc_get_text(in, status_line, sizeof status_line)) return;
+    const i32 status_pos = in.geti32();
+    if (!loc_get_text(in, dir, sizeof dir)) return;
+    const u8 open_save = in.get8();
+    if (!loc_get_text(in, final, sizeof final)) return;
+    const u32 n = in.get32();
+    if (!in.check(n <= MAX_FILE)) return;
+    const u8 *written = in.take(n);
+    if (!in.check(phase <= PHASE_BUS && nameptr >= 0 && nameptr <= IEC_SAVENAME_SIZE && status_pos >= 0 &&
+                  (status_pos == 0 || size_t(status_pos) < strlen(status_line))))
+        return;
+
+    loc_discard_save();
+    IEC_Data = data;
+    IEC_Status = status;
+    IEC_Handshake = handshake;
+    IEC_DriveStatus = phase;
+    IEC_InputBufferPointer = inptr;
+    memcpy(IEC_InputBuffer, input, IEC_INPUT_SIZE);
+    IEC_OutputBufferPointer = outptr;
+    IEC_OutputBufferLength = outlen;
+    memcpy(IEC_OutputBuffer, output, size_t(outlen));
+    memset(IEC_OutputBuffer + outlen, 0, size_t(IEC_OUTPUT_SIZE - outlen));
+    saving = sv;
+    endfilename = endname;
+    memcpy(OFName, name, sizeof OFName);
+    OFNamePtr = nameptr;
+    loc_input_overflow = in_over;
+    loc_name_overflow = name_over;
+    loc_save_failed = failed;
+    loc_save_data = save_data;
+    loc_dos_mode = dos;
+    memcpy(loc_status, status_line, sizeof loc_status);
+    loc_status_pos = status_pos;
+    if (strcmp(dir, ad_get_drive_dir())) ad_set_drive_dir(dir);
+    loc_saved_bytes = n;
+    if (open_save) loc_resume_save(final, written, n);
 }
