@@ -85,6 +85,10 @@ void show_clock(char *t) { padded(t, 4, "%d", psp_cpu_clock); }
 
 void toggle(i32 &v) { v = v == 0 ? 1 : 0; }
 
+// Each stepper brings its value into range before it steps, so that no
+// value, however it got there, can overflow.
+i32 within(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
+
 psp_menu_result_t step_sound(int) {
     toggle(zeft_snd_enable);
     return MENU_STAY;
@@ -99,6 +103,7 @@ psp_menu_result_t step_cursor(int) {
 }
 // 0 ("no"), 10, ... 60 fps and round again, either way.
 psp_menu_result_t step_speed(int step) {
+    zeft_speed_limiter = within(zeft_speed_limiter, 0, ZEFT_SPEED_MAX);
     if (step > 0)
         zeft_speed_limiter = zeft_speed_limiter >= 60 ? 0 : zeft_speed_limiter + 10;
     else
@@ -106,9 +111,7 @@ psp_menu_result_t step_speed(int step) {
     return MENU_STAY;
 }
 psp_menu_result_t step_skip(int step) {
-    zeft_skip_fps += step;
-    if (zeft_skip_fps > 25) zeft_skip_fps = 25;
-    if (zeft_skip_fps < 0) zeft_skip_fps = 0;
+    zeft_skip_fps = within(within(zeft_skip_fps, 0, ZEFT_SKIP_MAX) + step, 0, ZEFT_SKIP_MAX);
     return MENU_STAY;
 }
 psp_menu_result_t step_render(int step) {
@@ -119,9 +122,8 @@ psp_menu_result_t step_render(int step) {
     return MENU_STAY;
 }
 psp_menu_result_t step_clock(int step) {
-    psp_cpu_clock += 10 * step;
-    if (psp_cpu_clock > 260) psp_cpu_clock = 260;
-    if (psp_cpu_clock < 60) psp_cpu_clock = 60;
+    psp_cpu_clock = within(within(psp_cpu_clock, ZEFT_CLOCK_MIN, ZEFT_CLOCK_MAX) + 10 * step, ZEFT_CLOCK_MIN,
+                           ZEFT_CLOCK_MAX);
     return MENU_STAY;
 }
 

@@ -40,11 +40,11 @@ expect "only a hidden directory" 1 "no keyboard skin in ./graphics/ directory !"
 cp -r "$K4BIN/runtime/graphics/default" "$dir/run/graphics/Default"
 rm "$dir/run/graphics/Default/nums_s.png"
 run
-expect "a missing picture" 1 "can't load image ./graphics/Default//nums_s.png"
+expect "a missing picture" 1 "can't load image ./graphics/Default/nums_s.png"
 
 echo "not a picture" > "$dir/run/graphics/Default/nums_s.png"
 run
-expect "an unreadable picture" 1 "can't load image ./graphics/Default//nums_s.png"
+expect "an unreadable picture" 1 "can't load image ./graphics/Default/nums_s.png"
 
 rm -r "$dir/run/graphics/Default"
 long=$(printf 'k%.0s' $(seq 1 120))
