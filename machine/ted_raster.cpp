@@ -387,8 +387,8 @@ bool border_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
 }
 
 // The RAM a window run paints from, [lo, lo + len): the glyph lines of the
-// character set, or the bitmap bytes of the line's 49 cells (columns -1 to
-// 47). Stretches whose source reaches the stack page (which pushes write
+// character set, or the bitmap bytes of the line's cells (columns -1 to 47,
+// and 48 for the second half of a scrolled group). Stretches whose source reaches the stack page (which pushes write
 // without the bus's check), $FD00 and above, or wraps past $FFFF are not
 // run in one call; neither is anything painted from the open bus.
 static bool window_source(const MEM &m, RenderKind kind, u32 *lo, u32 *len) {
@@ -415,7 +415,7 @@ static bool window_source(const MEM &m, RenderKind kind, u32 *lo, u32 *len) {
             }
             if (grram - m.ram < 8) return false;
             *lo = u32(grram - m.ram) - 8;
-            *len = 8 * 49;
+            *len = 8 * 50;
             break;
         default: return false;
     }
