@@ -187,19 +187,17 @@ struct InputEvent {
 InputEvent inputs[INPUT_MAX];
 int input_count = 0;
 
-// Key names: the key table's (letters, digits, signs, RETURN, SPACE, F1...),
-// in either case, and the names a Plus/4 owner reads on the keys. CAPSLOCK
-// is left out (the table's name for RUN/STOP's matrix position) and so is
-// INSERT, which the matrix cannot make.
+// Key names: the key table's (letters, digits, signs, RETURN, SPACE,
+// RUN/STOP, F1...), in either case, and the names a Plus/4 owner reads on
+// the keys. INSERT is left out: it is SHIFT with INST/DEL, two keys.
 int key_id_by_name(const std::string &name) {
     static const struct {
         const char *alias;
         const char *name;
-    } aliases[] = {{"RUN/STOP", "CAPSLOCK"}, {"STOP", "CAPSLOCK"}, {"DEL", "BACKSPACE"},
-                   {"CTRL", "CONTROL"},      {"C=", "COMMODORE"},  {"CBM", "COMMODORE"},
-                   {"ESC", "ESCAPE"},        {"CLR", "CLEAR"}};
+    } aliases[] = {{"STOP", "RUN/STOP"}, {"DEL", "BACKSPACE"}, {"CTRL", "CONTROL"}, {"C=", "COMMODORE"},
+                   {"CBM", "COMMODORE"}, {"ESC", "ESCAPE"},    {"CLR", "CLEAR"}};
     std::string n = name;
-    if (!strcasecmp(n.c_str(), "CAPSLOCK") || !strcasecmp(n.c_str(), "INSERT")) return -1;
+    if (!strcasecmp(n.c_str(), "INSERT")) return -1;
     for (auto &a : aliases)
         if (!strcasecmp(n.c_str(), a.alias)) n = a.name;
     for (int id = 0; id < ZEFT_LAYOUT_KEYS; id++)
