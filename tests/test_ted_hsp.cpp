@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -315,6 +316,29 @@ TEST(TedHsp, ScreenshotShowsTheTextMovedByTheShift) {
                     ADD_FAILURE() << "shift " << s.shift << ": line " << line << " pixel " << x;
             }
         }
+    }
+}
+
+// A program that lands the counter past the line increment over and over
+// keeps one raster line going: every call still returns, and the picture
+// stays inside the screen buffer (the sanitizer build checks the writes).
+TEST(TedHsp, LineKeptGoingForEverStaysInTheScreen) {
+    auto m = std::make_unique<MEM>();
+    auto cpu = std::make_unique<CPU>(m.get());
+    m->cpu = cpu.get();
+    // sei; display on; lda #$3D; loop: sta $FF1E; jmp loop
+    const u8 code[] = {0x78, 0xA9, 0x1B, 0x8D, 0x06, 0xFF, 0xA9, 0x3D, 0x8D, 0x1E, 0xFF, 0x4C, 0x08, 0x10};
+    memcpy(m->ram + 0x1000, code, sizeof code);
+    cpu->pc = 0x1000;
+    cpu->cycle = 1;
+    for (int f = 0; f < 4; f++) m->ted_process();
+    const u32 line = m->beamy;
+    for (int f = 0; f < 4; f++) {
+        m->ted_process();
+        EXPECT_EQ(m->beamy, line);
+        EXPECT_GE(m->scrptr, m->screen);
+        EXPECT_LT(m->scrptr, m->screen + SCREEN_W * SCREEN_H);
+        EXPECT_LE(std::abs(m->hdrift), 4 * SCREEN_W);
     }
 }
 

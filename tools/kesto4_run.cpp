@@ -19,6 +19,7 @@
 #include "config/global.h"
 #include "config/kbd_map.h"
 #include "machine/cpu.h"
+#include "machine/state.h"
 #include "machine/tedmem.h"
 #include "shell/cmdline.h"
 #include "shell/loader.h"
@@ -36,10 +37,14 @@ struct Options {
     const char *wav = nullptr;
     bool text = false;
     bool bench = false;
+    bool show_frames = false;
+    bool play_sound = false;
     const char *load = nullptr;
     const char *type = nullptr;
     const char *drive_dir = nullptr;
     const char *until_text = nullptr;
+    const char *save_state = nullptr;
+    const char *load_state = nullptr;
     long until_addr = -1;  // -1: no --until-ram
     int until_value = 0;
 };
@@ -64,9 +69,13 @@ const char USAGE[] =
     "                        full bitmap modes it is the text screen that GRAPHIC 0 brings back\n"
     "  --wav OUT.wav         record the sound, 44100 Hz, 8-bit mono\n"
     "  --drive-dir DIR       the disk drive's directory instead of $HOME/zeft\n"
+    "  --load-state FILE     start from the machine state in FILE instead of a fresh start\n"
+    "  --save-state FILE     at the end, write the machine state to FILE\n"
     "  --until-text TEXT     stop with status 0 once TEXT is on the text screen, else status 1\n"
     "  --until-ram ADDR=VAL  stop with status 0 once RAM at ADDR holds VAL, else status 1\n"
     "  --bench               last line: the speed against real time (50 frames a second)\n"
+    "  --show-frames         copy every frame to a 16-bit frame buffer as the handheld shows it\n"
+    "  --play-sound          render every frame's sound as the audio device would (for measuring)\n"
     "  --help, -h            print this text and stop\n"
     "  --version             print the version and stop\n";
 
@@ -178,19 +187,17 @@ struct InputEvent {
 InputEvent inputs[INPUT_MAX];
 int input_count = 0;
 
-// Key names: the key table's (letters, digits, signs, RETURN, SPACE, F1...),
-// in either case, and the names a Plus/4 owner reads on the keys. CAPSLOCK
-// is left out (the table's name for RUN/STOP's matrix position) and so is
-// INSERT, which the matrix cannot make.
+// Key names: the key table's (letters, digits, signs, RETURN, SPACE,
+// RUN/STOP, F1...), in either case, and the names a Plus/4 owner reads on
+// the keys. INSERT is left out: it is SHIFT with INST/DEL, two keys.
 int key_id_by_name(const std::string &name) {
     static const struct {
         const char *alias;
         const char *name;
-    } aliases[] = {{"RUN/STOP", "CAPSLOCK"}, {"STOP", "CAPSLOCK"}, {"DEL", "BACKSPACE"},
-                   {"CTRL", "CONTROL"},      {"C=", "COMMODORE"},  {"CBM", "COMMODORE"},
-                   {"ESC", "ESCAPE"},        {"CLR", "CLEAR"}};
+    } aliases[] = {{"STOP", "RUN/STOP"}, {"DEL", "BACKSPACE"}, {"CTRL", "CONTROL"}, {"C=", "COMMODORE"},
+                   {"CBM", "COMMODORE"}, {"ESC", "ESCAPE"},    {"CLR", "CLEAR"}};
     std::string n = name;
-    if (!strcasecmp(n.c_str(), "CAPSLOCK") || !strcasecmp(n.c_str(), "INSERT")) return -1;
+    if (!strcasecmp(n.c_str(), "INSERT")) return -1;
     for (auto &a : aliases)
         if (!strcasecmp(n.c_str(), a.alias)) n = a.name;
     for (int id = 0; id < ZEFT_LAYOUT_KEYS; id++)
@@ -345,6 +352,11 @@ int check_files(Options &o) {
         if (!k4_check_load_file("kesto4-run", "--load", o.load)) return 2;
         if (strlen(o.load) >= size_t(ZEFT_PATH_MAX)) return usage_error("--load %s: path too long", o.load);
     }
+    if (o.load_state) {
+        if (o.load) return usage_error("--load and --load-state exclude each other: %s", o.load_state);
+        if (!k4_check_input_file("kesto4-run", "--load-state", o.load_state)) return 2;
+    }
+    if (o.save_state && !check_output_file("--save-state", o.save_state)) return 2;
     if (o.screenshot && !check_output_file("--screenshot", o.screenshot)) return 2;
     if (o.dump_ram && !check_output_file("--dump-ram", o.dump_ram)) return 2;
     if (o.wav && !check_output_file("--wav", o.wav)) return 2;
@@ -387,6 +399,14 @@ int parse(int argc, char **argv, Options &o) {
             o.drive_dir = v;
         } else if (a == "--bench") {
             o.bench = true;
+        } else if (a == "--show-frames") {
+            o.show_frames = true;
+        } else if (a == "--play-sound") {
+            o.play_sound = true;
+        } else if (a == "--save-state") {
+            if (!value(o.save_state)) return usage_error("%s needs a file name", a.c_str());
+        } else if (a == "--load-state") {
+            if (!value(o.load_state)) return usage_error("%s needs a file name", a.c_str());
         } else if (a == "--load") {
             if (!value(o.load)) return usage_error("%s needs a file name", a.c_str());
         } else if (a == "--until-text") {
@@ -453,10 +473,31 @@ int main(int argc, char **argv) {
         return 2;
     }
 
+    // After the recorder's start, which puts the sound generator back to
+    // its beginning: the state brings the generator's own position.
+    if (o.load_state) {
+        char why[512];
+        if (k4_state_load_file(m, *machine, o.load_state, why, sizeof why)) {
+            fprintf(stderr, "kesto4-run: --load-state %s: %s\n", o.load_state, why);
+            if (o.wav) {
+                wav.close();
+                remove(o.wav);
+            }
+            return 2;
+        }
+        // the drive directory asked for here wins over the state's
+        if (o.drive_dir) ad_set_drive_dir(o.drive_dir);
+    }
+
     // As the menu does it: reset now, load at the end of the tenth frame.
     if (o.load) zeft_set_load_prg(o.load, k4_has_type(o.load, ".zip"));
     bool until = o.until_text || o.until_addr >= 0;
     bool reached = false;
+
+    // What the handheld's frame loop and audio device do besides emulating,
+    // so that their cost can be measured without a screen or a device.
+    static u16 shown[WINDOW_W * WINDOW_H];
+    static u8 played[SoundRecorder::FRAME_SAMPLES];
 
     bool typing = false;
     auto start = std::chrono::steady_clock::now();
@@ -468,6 +509,8 @@ int main(int argc, char **argv) {
         if (typing) k4_typist_step(&typist, keybuf_has_room(m));
         input_step(f);
         m.ted_process();
+        if (o.show_frames) palette_show_window(m.screen, shown);
+        if (o.play_sound) sound_render_buffer(m, 1, 0, 100, played, sizeof played);
         if (o.wav) wav.frame(m, 1, 100);
         zeft_deferred_load_tick();
         if (until)
@@ -483,6 +526,13 @@ int main(int argc, char **argv) {
     if (o.wav && wav.close()) {
         fprintf(stderr, "kesto4-run: cannot write %s\n", o.wav);
         rc = 1;
+    }
+    if (o.save_state) {
+        char why[512];
+        if (k4_state_save_file(m, *machine, o.save_state, why, sizeof why)) {
+            fprintf(stderr, "kesto4-run: --save-state: %s\n", why);
+            rc = 1;
+        }
     }
     if (o.dump_ram && !write_file(o.dump_ram, m.ram, sizeof m.ram)) {
         fprintf(stderr, "kesto4-run: cannot write %s\n", o.dump_ram);
