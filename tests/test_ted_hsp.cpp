@@ -68,8 +68,11 @@ Step published_step(int shift) {
         if (s.shift == shift) return s;
     Step s{shift, {}, 6, 0, {}};
     s.delay = 14 + (shift < 4 ? 0 : shift > 36 ? 32 : shift - 4);
-    const u8 v1 = shift < 4 ? u8(0x29 + 4 * (shift - 1)) : shift > 36 ? u8(0x39 + 4 * (shift - 37)) : u8(0x35);
-    const u8 v2 = shift <= 4 ? u8(0xF1) : shift > 36 ? u8(0x71) : u8(0xED - 4 * (shift - 5));
+    u8 v1 = 0x35, v2 = u8(0xED - 4 * (shift - 5));
+    if (shift < 4) v1 = u8(0x29 + 4 * (shift - 1));
+    if (shift > 36) v1 = u8(0x39 + 4 * (shift - 37));
+    if (shift <= 4) v2 = 0xF1;
+    if (shift > 36) v2 = 0x71;
     s.values = {v1, v2};
     return s;
 }
