@@ -11,7 +11,7 @@ FUZZ_TARGETS ?=
 
 # Everything the build and the tests need, as Debian packages.
 PACKAGES = build-essential cmake pkg-config libgtest-dev libpng-dev zlib1g-dev \
-           cc65 libsdl1.2-dev libsdl-image1.2-dev python3 \
+           cc65 libsdl1.2-dev libsdl-image1.2-dev python3 cc1541 cbmconvert \
            xfonts-base console-setup-linux xvfb xdotool imagemagick python3-pil
 # Only `make fuzz` needs these (clang's libFuzzer and sanitizer runtimes).
 FUZZ_PACKAGES = clang libclang-rt-14-dev

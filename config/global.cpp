@@ -15,6 +15,7 @@
 #include "config/keyvalue.h"
 #include "config/zip.h"
 #include "hw/gp2x_clock.h"
+#include "peripherals/d64.h"
 #include "shell/loader.h"
 
 ZEFT_t ZEFT;
@@ -163,6 +164,9 @@ void reset_save_name() { update_save_name(""); }
 int zeft_set_load_prg(const char *path, int zip) {
     // A path cut to the buffer would name some other file.
     if (!path || strlen(path) >= sizeof zeft_prg_to_load_filename) return 1;
+    // A file that cannot be a disk is refused before the machine is reset.
+    size_t n = strlen(path);
+    if (n >= 4 && !strcasecmp(path + n - 4, ".d64") && d64_check(path, nullptr) != D64_OK) return 1;
     zeft_prg_to_load = 10;
     strcpy(zeft_prg_to_load_filename, path);
     zeft_prg_to_load_zip = zip;

@@ -11,6 +11,7 @@
 
 #include "config/global.h"
 #include "config/zip.h"
+#include "peripherals/d64.h"
 
 #ifndef K4_VERSION
 #define K4_VERSION "unknown"
@@ -70,7 +71,12 @@ bool k4_check_load_file(const char *prog, const char *what, const char *path) {
         }
         return refuse("the archive holds no .prg file");
     }
-    if (k4_has_type(path, ".d64") || k4_has_type(path, ".tap")) return true;
+    if (k4_has_type(path, ".d64")) {
+        const char *why = nullptr;
+        if (d64_check(path, &why) != D64_OK) return refuse(why);
+        return true;
+    }
+    if (k4_has_type(path, ".tap")) return true;
     return refuse("unknown file type (.prg, .zip, .d64 or .tap)");
 }
 

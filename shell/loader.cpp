@@ -16,6 +16,7 @@
 
 #include "machine/cpu.h"
 #include "machine/tedmem.h"
+#include "peripherals/d64.h"
 
 namespace {
 
@@ -71,6 +72,9 @@ int c_zeft_load_prg(const char *path) {
 
     const char *type = path + len - 3;
     if (!strcasecmp(type, "d64")) {
+        // The image goes into drive 8 and its first file is loaded as a
+        // player would: DLOAD"* finds the directory's first file.
+        if (d64_mount(path) != D64_OK) return 1;
         // D, shifted L (the abbreviation of DLOAD), "*, RETURN, RUN, RETURN
         static const u8 dload[] = {0x44, 0xCC, 0x22, 0x2A, 0x0D, 0x52, 0x55, 0x4E, 0x0D};
         type_text(dload, sizeof dload);

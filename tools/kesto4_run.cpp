@@ -25,6 +25,7 @@
 #include "shell/typist.h"
 #include "peripherals/sound.h"
 #include "peripherals/archdep.h"
+#include "peripherals/d64.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ struct Options {
     const char *load = nullptr;
     const char *type = nullptr;
     const char *drive_dir = nullptr;
+    const char *disk = nullptr;
     const char *until_text = nullptr;
     long until_addr = -1;  // -1: no --until-ram
     int until_value = 0;
@@ -55,6 +57,7 @@ const char USAGE[] =
     "  --text                at the end, print the text screen as 25 lines of ASCII\n"
     "  --wav OUT.wav         record the sound, 44100 Hz, 8-bit mono\n"
     "  --drive-dir DIR       the disk drive's directory instead of $HOME/zeft\n"
+    "  --disk IMAGE.d64      put the disk image in drive 8 (nothing is loaded)\n"
     "  --until-text TEXT     stop with status 0 once TEXT is on the text screen, else status 1\n"
     "  --until-ram ADDR=VAL  stop with status 0 once RAM at ADDR holds VAL, else status 1\n"
     "  --bench               last line: the speed against real time (50 frames a second)\n"
@@ -204,6 +207,13 @@ int check_files(Options &o) {
         if (!k4_check_load_file("kesto4-run", "--load", o.load)) return 2;
         if (strlen(o.load) >= size_t(ZEFT_PATH_MAX)) return usage_error("--load %s: path too long", o.load);
     }
+    if (o.disk) {
+        const char *why = nullptr;
+        if (d64_check(o.disk, &why) != D64_OK) {
+            fprintf(stderr, "kesto4-run: --disk %s: %s\n", o.disk, why);
+            return 2;
+        }
+    }
     if (o.screenshot && !check_output_file("--screenshot", o.screenshot)) return 2;
     if (o.dump_ram && !check_output_file("--dump-ram", o.dump_ram)) return 2;
     if (o.wav && !check_output_file("--wav", o.wav)) return 2;
@@ -246,6 +256,8 @@ int parse(int argc, char **argv, Options &o) {
             o.drive_dir = v;
         } else if (a == "--bench") {
             o.bench = true;
+        } else if (a == "--disk") {
+            if (!value(o.disk)) return usage_error("%s needs a disk image", a.c_str());
         } else if (a == "--load") {
             if (!value(o.load)) return usage_error("%s needs a file name", a.c_str());
         } else if (a == "--until-text") {
@@ -301,6 +313,10 @@ int main(int argc, char **argv) {
     }
 
     // As the menu does it: reset now, load at the end of the tenth frame.
+    if (o.disk && d64_mount(o.disk) != D64_OK) {
+        fprintf(stderr, "kesto4-run: --disk %s: cannot be mounted\n", o.disk);
+        return 2;
+    }
     if (o.load) zeft_set_load_prg(o.load, k4_has_type(o.load, ".zip"));
     bool until = o.until_text || o.until_addr >= 0;
     bool reached = false;
