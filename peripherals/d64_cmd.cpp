@@ -144,8 +144,17 @@ void loc_validate() {
             r = write_entry(e);
         }
     }
-    for (int t = 1; t <= BAM_TRACKS && !r; t++)
-        for (int s = 0; s < d64_sectors_in(t); s++) bam_set(t, s, !loc_used[t][s]);
+    // Bits and counts both rebuilt: either may be what was wrong.
+    for (int t = 1; t <= BAM_TRACKS && !r; t++) {
+        int n = d64_sectors_in(t), free_count = 0;
+        bam[4 * t + 1] = bam[4 * t + 2] = bam[4 * t + 3] = 0;
+        for (int s = 0; s < n; s++)
+            if (!loc_used[t][s]) {
+                bam[4 * t + 1 + s / 8] |= u8(1 << (s % 8));
+                free_count++;
+            }
+        bam[4 * t] = u8(free_count);
+    }
     if (!r) r = bam_store();
     finish(r);
 }
