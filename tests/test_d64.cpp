@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "drive_harness.h"
+#include "k4_fuzz_d64.h"
 #include "peripherals/d64.h"
 
 using namespace drivetest;
@@ -498,4 +499,24 @@ TEST_F(DriveTest, HostListingTypeFilters) {
     EXPECT_EQ(drive_listing("0:G*=P").files.size(), 1u);
     EXPECT_EQ(drive_listing("0:*=S").files.size(), 0u);
     EXPECT_EQ(drive_listing("0:*=R").files.size(), 0u);
+}
+
+// The image fuzzer's seeds pass its checks, and the save seed does write
+// the image.
+TEST(D64Fuzz, SeedsPass) {
+    K4TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_EQ(k4_fuzz_d64_base().size(), 174848u);
+    // The base disk, as cc1541 reads it: the three files saved.
+    const std::vector<uint8_t> &base = k4_fuzz_d64_base();
+    ASSERT_TRUE(k4_write_file(dir.file("f.base.d64"), base.data(), base.size()));
+    EXPECT_EQ(cc1541_listing(dir.file("f.base.d64")).files,
+              (std::vector<Listed>{{8, "GAME", "PRG"}, {1, "A", "PRG"}, {3, "NOTES", "PRG"}}));
+    for (const K4FuzzSeed &s : k4_seeds_d64()) {
+        EXPECT_EQ(k4_fuzz_d64(dir.path(), s.bytes.data(), s.bytes.size()), 0) << s.name;
+        if (s.name == "d64-save") {
+            EXPECT_NE(k4_read_file(dir.file("f.d64")), k4_fuzz_d64_base()) << s.name;
+        }
+    }
+    ad_set_drive_dir(nullptr);
 }
