@@ -15,7 +15,6 @@
 #include "config/keyvalue.h"
 #include "config/zip.h"
 #include "hw/gp2x_clock.h"
-#include "peripherals/d64.h"
 #include "shell/loader.h"
 
 ZEFT_t ZEFT;
@@ -58,7 +57,12 @@ const setting loc_settings[] = {
     {"zeft_snd_enable", &ZEFT_t::zeft_snd_enable},
     {"zeft_render_mode", &ZEFT_t::zeft_render_mode},
     {"zeft_speed_limiter", &ZEFT_t::zeft_speed_limiter},
+    // The settings menu shows the port, so its "Save settings" keeps it.
+    {"psp_active_joystick", &ZEFT_t::psp_active_joystick},
 };
+// The master volume lives in the hardware layer (the audio thread reads it
+// there) but is kept in the settings file with the rest.
+constexpr const char *VOLUME_KEY = "zeft_volume";
 
 // Copies path (at most 255 characters) and cuts it at the last "." of its
 // file name part; a dot in a directory name is not an extension.
@@ -107,6 +111,7 @@ int loc_zeft_load_settings(const char *path) {
     while (kv_next(f, &line)) {
         for (const setting &s : loc_settings)
             if (!strcasecmp(line.name, s.name)) ZEFT.*(s.field) = line.value;
+        if (!strcasecmp(line.name, VOLUME_KEY)) gp2xSetSoundVolume(int(line.value));
     }
     fclose(f);
     ZEFT.psp_skip_cur_frame = 0;
@@ -126,6 +131,7 @@ int loc_zeft_save_settings(const char *path) {
     kv_writer w;
     if (kv_create(&w, path)) return 1;
     for (const setting &s : loc_settings) fprintf(w.file, "%s=%d\n", s.name, int(ZEFT.*(s.field)));
+    fprintf(w.file, "%s=%d\n", VOLUME_KEY, gp2xGetSoundVolume());
     return kv_commit(&w);
 }
 
@@ -164,9 +170,9 @@ void reset_save_name() { update_save_name(""); }
 int zeft_set_load_prg(const char *path, int zip) {
     // A path cut to the buffer would name some other file.
     if (!path || strlen(path) >= sizeof zeft_prg_to_load_filename) return 1;
-    // A file that cannot be a disk is refused before the machine is reset.
-    size_t n = strlen(path);
-    if (n >= 4 && !strcasecmp(path + n - 4, ".d64") && d64_check(path, nullptr) != D64_OK) return 1;
+    // Checked before the reset: a file that cannot load leaves the machine
+    // running as it was.
+    if (zeft_load_refusal(path)) return 1;
     zeft_prg_to_load = 10;
     strcpy(zeft_prg_to_load_filename, path);
     zeft_prg_to_load_zip = zip;

@@ -14,6 +14,7 @@ gp2x_key_hook loc_key_hook;
 int loc_menu_keys;     // forced menu mode
 int loc_frame_armed;   // the next poll is the frame loop's
 int loc_typing;        // this poll is a typing one
+int loc_had_event;     // the last poll took an event off the queue
 
 #if !K4_GP2X
 // The desktop keys of the GP2X buttons, as joystick button numbers of the
@@ -132,17 +133,26 @@ int gp2xCtrlPeekBufferPositive(gp2xCtrlData *pc) {
     gp2x_event ev;
     if (!gp2x_script_next(&ev)) {
         SDL_Event e;
-        if (SDL_PollEvent(&e))
+        loc_had_event = SDL_PollEvent(&e);
+        if (loc_had_event)
             ev = loc_translate(e);
         else
             gp2x_script_dry_poll();
+    } else {
+        loc_had_event = 1;
     }
     return gp2x_ctrl_step(ev, ticks, pc);
 }
 
 int gp2xCtrlReadBufferPositive(gp2xCtrlData *pc, int count) {
     (void)count;
-    while (!gp2xCtrlPeekBufferPositive(pc)) {
-    }
+    while (!gp2xCtrlPeekBufferPositive(pc)) gp2x_ctrl_idle();
     return 1;
+}
+
+void gp2x_ctrl_idle() {
+    // Events still queued are worked off at once; a script's clock is its
+    // own and never waits.
+    if (loc_had_event || gp2x_script_active()) return;
+    SDL_Delay(GP2X_IDLE_MS);
 }

@@ -14,6 +14,8 @@
 #include "peripherals/tape.h"
 
 class CPU;
+class StateOut;
+class StateIn;
 
 // Renderer pixel position of the first pixel of column 0.
 constexpr int offset = 64;
@@ -44,7 +46,8 @@ public:
     // worked out when $FF07 is written rather than at every line start.
     i32 xstart;
     i32 hposval[457];
-    u8 screen[SCREEN_W * SCREEN_H + SCREEN_SPARE];
+    // Word-aligned: the copy to the handheld's screen reads it in halfwords.
+    alignas(4) u8 screen[SCREEN_W * SCREEN_H + SCREEN_SPARE];
     u8 endofframe;
     // Set by every TED register write. The raster engine keeps the state a
     // step needs (border colour, window limits, timers running, renderer)
@@ -160,6 +163,16 @@ public:
     }
 
     void refresh_readmap();
+
+    // The TED and the bus for a machine state (machine/state.h): registers,
+    // RAM, the raster engine's whole working state with the file-scope
+    // state of namespace ted below, and the screen buffer (tedmem_state.cpp).
+    // ROM contents are not in it (only the bank selection; the file keeps
+    // an identity of each bank), nor the tables the constructor derives.
+    // restore_state refuses (in.ok() false) positions and pointers that the
+    // raster engine could not take; it leaves keys and tap to their own.
+    void save_state(StateOut &out) const;
+    void restore_state(StateIn &in);
     // $FF3E (all_ram 0: ROM visible, bit 0 of $FF13 set) and $FF3F (1).
     // Both read maps are current (see refresh_readmap), so only the
     // pointer moves.

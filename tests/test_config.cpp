@@ -116,7 +116,10 @@ TEST_F(ConfigTest, LoadingRestartsTheSkipCountdownAndSetsTheClock) {
     EXPECT_EQ(gp2x_clock_last_request, 180u);
 }
 
-TEST_F(ConfigTest, SaveAndLoadRoundTripWithoutThePort) {
+// Everything the settings menu shows is kept, the port too, and the main
+// menu's volume with it; a file without them (an older one) keeps the
+// current values.
+TEST_F(ConfigTest, SaveAndLoadRoundTripEveryValueShownAndTheVolume) {
     dir.mkdir("set");
     ZEFT.psp_cpu_clock = 166;
     ZEFT.psp_joystick_cursor = 1;
@@ -125,16 +128,18 @@ TEST_F(ConfigTest, SaveAndLoadRoundTripWithoutThePort) {
     ZEFT.zeft_render_mode = 2;
     ZEFT.zeft_speed_limiter = 50;
     ZEFT.psp_active_joystick = 1;
+    gp2xSetSoundVolume(35);
     ASSERT_EQ(zeft_save_settings(), 0);
     std::vector<unsigned char> bytes = k4_read_file(dir.file("set/default.set"));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
               "psp_cpu_clock=166\npsp_joystick_cursor=1\npsp_skip_max_frame=3\n"
-              "zeft_snd_enable=0\nzeft_render_mode=2\nzeft_speed_limiter=50\n");
+              "zeft_snd_enable=0\nzeft_render_mode=2\nzeft_speed_limiter=50\npsp_active_joystick=1\n"
+              "zeft_volume=35\n");
     EXPECT_FALSE(k4_exists(dir.file("set/default.set.tmp")));
 
     zeft_default_settings();
     ZEFT.psp_skip_max_frame = 0;
-    ZEFT.psp_active_joystick = 0;
+    gp2xSetSoundVolume(50);
     zeft_load_settings();
     EXPECT_EQ(ZEFT.psp_cpu_clock, 166);
     EXPECT_EQ(ZEFT.psp_joystick_cursor, 1);
@@ -142,7 +147,18 @@ TEST_F(ConfigTest, SaveAndLoadRoundTripWithoutThePort) {
     EXPECT_EQ(ZEFT.zeft_snd_enable, 0);
     EXPECT_EQ(ZEFT.zeft_render_mode, 2);
     EXPECT_EQ(ZEFT.zeft_speed_limiter, 50);
-    EXPECT_EQ(ZEFT.psp_active_joystick, 0);  // not in the file, kept
+    EXPECT_EQ(ZEFT.psp_active_joystick, 1);
+    EXPECT_EQ(gp2xGetSoundVolume(), 35);
+
+    struct { const char *text; int volume; } cases[] = {
+        {"psp_cpu_clock=100\n", 35}, {"zeft_volume=150\n", 100}, {"ZEFT_VOLUME=-5\n", 0}, {"zeft_volume=65\n", 65}};
+    for (auto &c : cases) {
+        k4_write_file(dir.file("set/default.set"), c.text);
+        zeft_load_settings();
+        EXPECT_EQ(gp2xGetSoundVolume(), c.volume) << c.text;
+        EXPECT_EQ(ZEFT.psp_active_joystick, 1) << c.text;
+    }
+    gp2xSetSoundVolume(50);
 }
 
 TEST_F(ConfigTest, FailedWritesKeepThePreviousFile) {

@@ -18,6 +18,7 @@
 
 #include "config/global.h"
 #include "machine/cpu.h"
+#include "machine/state.h"
 #include "machine/tedmem.h"
 #include "shell/cmdline.h"
 #include "shell/loader.h"
@@ -36,11 +37,15 @@ struct Options {
     const char *wav = nullptr;
     bool text = false;
     bool bench = false;
+    bool show_frames = false;
+    bool play_sound = false;
     const char *load = nullptr;
     const char *type = nullptr;
     const char *drive_dir = nullptr;
     const char *disk = nullptr;
     const char *until_text = nullptr;
+    const char *save_state = nullptr;
+    const char *load_state = nullptr;
     long until_addr = -1;  // -1: no --until-ram
     int until_value = 0;
 };
@@ -58,9 +63,13 @@ const char USAGE[] =
     "  --wav OUT.wav         record the sound, 44100 Hz, 8-bit mono\n"
     "  --drive-dir DIR       the disk drive's directory instead of $HOME/zeft\n"
     "  --disk IMAGE.d64      put the disk image in drive 8 (nothing is loaded)\n"
+    "  --load-state FILE     start from the machine state in FILE instead of a fresh start\n"
+    "  --save-state FILE     at the end, write the machine state to FILE\n"
     "  --until-text TEXT     stop with status 0 once TEXT is on the text screen, else status 1\n"
     "  --until-ram ADDR=VAL  stop with status 0 once RAM at ADDR holds VAL, else status 1\n"
     "  --bench               last line: the speed against real time (50 frames a second)\n"
+    "  --show-frames         copy every frame to a 16-bit frame buffer as the handheld shows it\n"
+    "  --play-sound          render every frame's sound as the audio device would (for measuring)\n"
     "  --help, -h            print this text and stop\n"
     "  --version             print the version and stop\n";
 
@@ -214,6 +223,11 @@ int check_files(Options &o) {
             return 2;
         }
     }
+    if (o.load_state) {
+        if (o.load) return usage_error("--load and --load-state exclude each other: %s", o.load_state);
+        if (!k4_check_input_file("kesto4-run", "--load-state", o.load_state)) return 2;
+    }
+    if (o.save_state && !check_output_file("--save-state", o.save_state)) return 2;
     if (o.screenshot && !check_output_file("--screenshot", o.screenshot)) return 2;
     if (o.dump_ram && !check_output_file("--dump-ram", o.dump_ram)) return 2;
     if (o.wav && !check_output_file("--wav", o.wav)) return 2;
@@ -258,6 +272,14 @@ int parse(int argc, char **argv, Options &o) {
             o.bench = true;
         } else if (a == "--disk") {
             if (!value(o.disk)) return usage_error("%s needs a disk image", a.c_str());
+        } else if (a == "--show-frames") {
+            o.show_frames = true;
+        } else if (a == "--play-sound") {
+            o.play_sound = true;
+        } else if (a == "--save-state") {
+            if (!value(o.save_state)) return usage_error("%s needs a file name", a.c_str());
+        } else if (a == "--load-state") {
+            if (!value(o.load_state)) return usage_error("%s needs a file name", a.c_str());
         } else if (a == "--load") {
             if (!value(o.load)) return usage_error("%s needs a file name", a.c_str());
         } else if (a == "--until-text") {
@@ -312,6 +334,22 @@ int main(int argc, char **argv) {
         return 2;
     }
 
+    // After the recorder's start, which puts the sound generator back to
+    // its beginning: the state brings the generator's own position.
+    if (o.load_state) {
+        char why[512];
+        if (k4_state_load_file(m, *machine, o.load_state, why, sizeof why)) {
+            fprintf(stderr, "kesto4-run: --load-state %s: %s\n", o.load_state, why);
+            if (o.wav) {
+                wav.close();
+                remove(o.wav);
+            }
+            return 2;
+        }
+        // the drive directory asked for here wins over the state's
+        if (o.drive_dir) ad_set_drive_dir(o.drive_dir);
+    }
+
     // As the menu does it: reset now, load at the end of the tenth frame.
     if (o.disk && d64_mount(o.disk) != D64_OK) {
         fprintf(stderr, "kesto4-run: --disk %s: cannot be mounted\n", o.disk);
@@ -320,6 +358,11 @@ int main(int argc, char **argv) {
     if (o.load) zeft_set_load_prg(o.load, k4_has_type(o.load, ".zip"));
     bool until = o.until_text || o.until_addr >= 0;
     bool reached = false;
+
+    // What the handheld's frame loop and audio device do besides emulating,
+    // so that their cost can be measured without a screen or a device.
+    static u16 shown[WINDOW_W * WINDOW_H];
+    static u8 played[SoundRecorder::FRAME_SAMPLES];
 
     bool typing = false;
     auto start = std::chrono::steady_clock::now();
@@ -330,6 +373,8 @@ int main(int argc, char **argv) {
             typing = true;
         if (typing) k4_typist_step(&typist);
         m.ted_process();
+        if (o.show_frames) palette_show_window(m.screen, shown);
+        if (o.play_sound) sound_render_buffer(m, 1, 0, 100, played, sizeof played);
         if (o.wav) wav.frame(m, 1, 100);
         zeft_deferred_load_tick();
         if (until)
@@ -345,6 +390,13 @@ int main(int argc, char **argv) {
     if (o.wav && wav.close()) {
         fprintf(stderr, "kesto4-run: cannot write %s\n", o.wav);
         rc = 1;
+    }
+    if (o.save_state) {
+        char why[512];
+        if (k4_state_save_file(m, *machine, o.save_state, why, sizeof why)) {
+            fprintf(stderr, "kesto4-run: --save-state: %s\n", why);
+            rc = 1;
+        }
     }
     if (o.dump_ram && !write_file(o.dump_ram, m.ram, sizeof m.ram)) {
         fprintf(stderr, "kesto4-run: cannot write %s\n", o.dump_ram);

@@ -54,7 +54,12 @@ int psp_menu_read(psp_menu_repeat_t *r, u32 repeat_us, int wait, gp2xCtrlData *c
     else
         gp2xCtrlPeekBufferPositive(c);
     c->Buttons &= 0xFFFF;
-    if (c->Buttons == r->mask && u32(c->TimeStamp - r->time) <= repeat_us) return 0;
+    if (c->Buttons == r->mask && u32(c->TimeStamp - r->time) <= repeat_us) {
+        // A held button before its repeat is due, or nothing (a menu that
+        // does not wait): the menu only redraws, so it may as well rest.
+        gp2x_ctrl_idle();
+        return 0;
+    }
     r->mask = c->Buttons;
     r->time = c->TimeStamp;
     return 1;

@@ -31,7 +31,7 @@ protected:
 
 // The four layouts as the player sees them, cell by cell in reading order,
 // Y A X B; control codes are the named keys' codes (4 BACKSPACE, 6 SHIFT,
-// 7 RETURN, 8 INSERT, 9 CAPSLOCK, 11-17 F1-F7, 18 CLEAR, 19 HOME,
+// 7 RETURN, 8 INSERT, 9 RUN/STOP, 11-17 F1-F7, 18 CLEAR, 19 HOME,
 // 20 ESCAPE, 21 CONTROL, 23 COMMODORE), 0 nothing.
 const int kLayouts[2][2][9][4] = {
     {{{',', 'A', 'B', 'C'}, {'.', 'D', 'E', 'F'}, {'!', 'G', 'H', 'I'},

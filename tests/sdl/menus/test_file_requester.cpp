@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../../k4_zipbuild.h"
 #include "menu_fixture.h"
 #include "ui/psp_fmgr.h"
 
@@ -276,7 +277,8 @@ TEST_F(FileRequester, ArchivesLoadOnlyWhereAProgramIsAsked) {
         tap(GP2X_B);
     });
     EXPECT_EQ(psp_fmgr_menu(FMGR_FORMAT_SET), -1);
-    touch("prg/game.zip");
+    // A real archive with a program: a damaged one is refused before the reset.
+    ASSERT_TRUE(k4_write_file(dir_.file("prg/game.zip"), k4_build_zip({{"GAME.PRG", {0x01, 0x10, 0}}})));
     then([&] {
         tap(GP2X_DOWN);
         tap(GP2X_B);

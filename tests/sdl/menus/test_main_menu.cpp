@@ -79,6 +79,38 @@ TEST_F(MainMenu, VolumeStopsAtAHundred) {
     psp_main_menu();
 }
 
+// A tap is one step, however many polls the button is down for; a held
+// button repeats every 0.15 s (the script's clock: 10 ms a poll).
+TEST_F(MainMenu, VolumeStepsOncePerPressAndRepeatsWhenHeld) {
+    then([&] {
+        taps(GP2X_UP, 2);
+        gp2x_script_mask(GP2X_B);
+        gp2x_script_idle(10);  // 0.1 s down
+        gp2x_script_mask(0);
+        gp2x_script_idle(16);
+    });
+    then([&] {
+        EXPECT_EQ(gp2xGetSoundVolume(), 55);
+        gp2x_script_mask(GP2X_X);
+        gp2x_script_idle(10);
+        gp2x_script_mask(0);
+        gp2x_script_idle(16);
+    });
+    then([&] {
+        EXPECT_EQ(gp2xGetSoundVolume(), 50);
+        gp2x_script_mask(GP2X_B);
+        gp2x_script_idle(50);  // 0.5 s down: the press and three repeats
+        gp2x_script_mask(0);
+        gp2x_script_idle(16);
+    });
+    then([&] {
+        EXPECT_EQ(gp2xGetSoundVolume(), 70);
+        EXPECT_TRUE(shows(120, Y_VOLUME, "70  ", PSP_SDL_CYAN));
+        tap(GP2X_A);
+    });
+    psp_main_menu();
+}
+
 TEST_F(MainMenu, ScreenshotRequestAndCounter) {
     dir_.mkdir("scr");
     // The counter shown is the next file's number: 0-9, then 0 again.
