@@ -950,7 +950,7 @@ void IEC_RestoreState(StateIn &in) {
     const u32 n = in.get32();
     if (!in.check(n <= MAX_FILE)) return;
     const u8 *written = in.take(n);
-    if (!in.check(phase <= PHASE_BUS && nameptr >= 0 && nameptr <= IEC_SAVENAME_SIZE && status_pos >= 0 &&
+    if (!in.check(phase <= PHASE_BUS && nameptr >= 0 && nameptr <= IMAGE_SAVENAME_SIZE && status_pos >= 0 &&
                   (status_pos == 0 || size_t(status_pos) < strlen(status_line))))
         return;
 
