@@ -66,6 +66,21 @@ Listing cc1541_listing(const std::string &image) {
     return l;
 }
 
+// cc1541's own check of the format (BAM against the chains), run on a copy
+// it may add a file to.
+bool cc1541_validates(const fs::path &image) {
+    fs::path copy = image.string() + ".check";
+    fs::copy_file(image, copy, fs::copy_options::overwrite_existing);
+    fs::path probe = image.string() + ".probe";
+    k4_write_file(probe.string(), std::string("\x01\x10", 2));
+    int rc = -1;
+    std::string out = run_tool("cc1541 -V -f probe -w '" + probe.string() + "' '" + copy.string() + "'", &rc);
+    fs::remove(copy);
+    fs::remove(probe);
+    if (rc != 0) ADD_FAILURE() << out;
+    return rc == 0;
+}
+
 // The drive's "$" program, parsed the same way.
 Listing drive_listing(const std::string &pattern = "") {
     Listing l;
@@ -224,6 +239,7 @@ TEST_F(D64Test, WhatTheDriveWritesOthersRead) {
     EXPECT_EQ(ours.files, theirs.files);
     EXPECT_EQ(ours.free, theirs.free);
     EXPECT_EQ(ours.files.size(), 4u);
+    EXPECT_TRUE(cc1541_validates(image));
 
     fs::path out = root / "out";
     fs::create_directory(out);
@@ -458,6 +474,7 @@ TEST_F(D64Test, HeaderAndValidate) {
     EXPECT_EQ(l.files, (std::vector<Listed>{{12, "A", "PRG"}}));
     EXPECT_EQ(l.free, 664u - 12);
     EXPECT_EQ(cc1541_listing(image.string()).free, 664u - 12);
+    EXPECT_TRUE(cc1541_validates(image));
     // N without an ID clears the directory and keeps the ID; with one it
     // formats everything.
     EXPECT_EQ(command("N0:QUICK"), "00, OK,00,00");
@@ -470,6 +487,7 @@ TEST_F(D64Test, HeaderAndValidate) {
     Listing theirs = cc1541_listing(image.string());
     EXPECT_EQ(theirs.free, 664u);
     EXPECT_EQ(theirs.files.size(), 0u);
+    EXPECT_TRUE(cc1541_validates(image));
 }
 
 // Write-protected images refuse every write with 26 and stay as they were.

@@ -167,8 +167,9 @@ TEST_F(MainMenu, LoadPrgStartsTheDeferredLoadOrSaysItCannot) {
     EXPECT_STREQ(zeft_prg_to_load_filename, "./prg/game.prg");
 }
 
-// The disk line names the image in the drive; B takes it out.
-TEST_F(MainMenu, DiskLineShowsAndEjectsTheImage) {
+// The disk line names the image in the drive; B takes it out, and with the
+// drive empty B mounts one through the requester without loading it.
+TEST_F(MainMenu, DiskLineShowsEjectsAndMountsAnImage) {
     std::string image = dir_.file("prg/game.d64");
     ASSERT_TRUE(k4_write_file(image, std::string(174848, '\0')));
     ASSERT_EQ(d64_mount(image.c_str()), D64_OK);
@@ -182,10 +183,18 @@ TEST_F(MainMenu, DiskLineShowsAndEjectsTheImage) {
     then([&] {
         EXPECT_FALSE(d64_mounted());
         EXPECT_TRUE(shows(120, 85, "none", PSP_SDL_CYAN));
-        tap(GP2X_SELECT);
+        tap(GP2X_B);  // the requester, on .d64 files only
     });
-    psp_main_menu();
+    // "..", then the image: chosen, it is mounted and nothing is loaded.
+    then([&] {
+        tap(GP2X_DOWN);
+        tap(GP2X_B);
+    });
+    EXPECT_EQ(psp_main_menu(), 1);
     EXPECT_EQ(messages_seen(), 1);
+    EXPECT_TRUE(d64_mounted());
+    EXPECT_EQ(zeft_prg_to_load, 0);
+    d64_eject();
 }
 
 TEST_F(MainMenu, ExitAsksFirst) {
