@@ -170,10 +170,9 @@ int loc_find(Dir &d, const char *pattern) {
 int dd_read_file(const char *name, u8 *out, int cap, i32 *len) {
     dd_status = {0, 0, 0};
     static Dir d;
-    if (int e = read_dir(d)) {
-        // The entries before a damaged directory sector are still found.
-        (void)e;
-    }
+    // The entries before a damaged directory sector are still found; the
+    // directory's error is reported only when the name is not among them.
+    read_dir(d);
     DdStatus dir_error = dd_status;
     int i = loc_find(d, name);
     if (i < 0) {
