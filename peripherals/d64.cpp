@@ -24,9 +24,13 @@ int loc_sectors(int t) {
     return t <= 17 ? 21 : t <= 24 ? 19 : t <= 30 ? 18 : 17;
 }
 
-int loc_total_sectors() { return d64_drive.tracks == 40 ? D64_SECTORS_40 : D64_SECTORS_35; }
+int loc_total_sectors() {
+    return d64_drive.tracks == 40 ? D64_SECTORS_40 : D64_SECTORS_35;
+}
 
-int loc_image_bytes() { return loc_total_sectors() * (D64_SECTOR_SIZE + (d64_drive.has_errors ? 1 : 0)); }
+int loc_image_bytes() {
+    return loc_total_sectors() * (D64_SECTOR_SIZE + (d64_drive.has_errors ? 1 : 0));
+}
 
 // Index of the sector among all sectors of the disk, or -1.
 int loc_index(int t, int s) {
@@ -127,9 +131,13 @@ void d64_eject() {
     d64_drive.write_protected = 0;
 }
 
-int d64_mounted() { return d64_drive.mounted; }
+int d64_mounted() {
+    return d64_drive.mounted;
+}
 
-int d64_sectors_in(int t) { return t >= 1 && t <= d64_drive.tracks ? loc_sectors(t) : 0; }
+int d64_sectors_in(int t) {
+    return t >= 1 && t <= d64_drive.tracks ? loc_sectors(t) : 0;
+}
 
 namespace {
 int loc_error_of(int index) {
@@ -157,9 +165,13 @@ int d64_write_sector(int t, int s, const u8 *buf) {
     return 0;
 }
 
-void d64_snapshot() { memcpy(loc_snapshot, d64_drive.image, size_t(loc_image_bytes())); }
+void d64_snapshot() {
+    memcpy(loc_snapshot, d64_drive.image, size_t(loc_image_bytes()));
+}
 
-void d64_rollback() { memcpy(d64_drive.image, loc_snapshot, size_t(loc_image_bytes())); }
+void d64_rollback() {
+    memcpy(d64_drive.image, loc_snapshot, size_t(loc_image_bytes()));
+}
 
 int d64_commit() {
     if (!d64_drive.mounted) return 0;
@@ -172,7 +184,8 @@ int d64_commit() {
     char temp[AD_PATH_MAX + 64];
     int fd = -1;
     for (int tries = 0; fd < 0 && tries < 100; tries++) {
-        snprintf(temp, sizeof temp, "%s.kesto4-write-%d-%u", d64_drive.path, int(getpid()), loc_temp_serial++);
+        snprintf(temp, sizeof temp, "%s.kesto4-write-%d-%u", d64_drive.path, int(getpid()),
+                 loc_temp_serial++);
         fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }

@@ -38,7 +38,9 @@ int loc_find_exact(const char *name) {
     return -1;
 }
 
-bool loc_plain(const char *name) { return name[0] && strlen(name) <= 16 && !strpbrk(name, "*?,=:"); }
+bool loc_plain(const char *name) {
+    return name[0] && strlen(name) <= 16 && !strpbrk(name, "*?,=:");
+}
 
 int loc_begin() {
     d64_snapshot();

@@ -21,7 +21,7 @@ const char *dd_error_text(int code) {
         case 24: return "READ ERROR";  // decoding
         case 25: return "WRITE ERROR";
         case 26: return "WRITE PROTECT ON";
-        case 27: return "READ ERROR";  // header checksum
+        case 27: return "READ ERROR";   // header checksum
         case 28: return "WRITE ERROR";  // long data block
         case 29: return "DISK ID MISMATCH";
         case 30:
@@ -85,7 +85,9 @@ struct Out {
     }
 };
 
-u8 loc_shown(u8 c) { return c == 0xA0 ? ' ' : c; }
+u8 loc_shown(u8 c) {
+    return c == 0xA0 ? ' ' : c;
+}
 
 }  // namespace
 
@@ -160,7 +162,8 @@ namespace {
 int loc_find(Dir &d, const char *pattern) {
     for (int i = 0; i < d.count; i++) {
         const Entry &e = d.e[i];
-        if (entry_used(e) && entry_closed(e) && entry_type(e) != FT_DEL && name_matches(pattern, e.raw + 5)) return i;
+        if (entry_used(e) && entry_closed(e) && entry_type(e) != FT_DEL && name_matches(pattern, e.raw + 5))
+            return i;
     }
     return -1;
 }

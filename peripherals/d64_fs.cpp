@@ -96,7 +96,9 @@ void bam_set(int t, int s, bool free_it) {
     bam[4 * t] = u8(bam[4 * t] + (free_it ? 1 : -1));
 }
 
-int bam_track_free(int t) { return t >= 1 && t <= BAM_TRACKS ? bam[4 * t] : 0; }
+int bam_track_free(int t) {
+    return t >= 1 && t <= BAM_TRACKS ? bam[4 * t] : 0;
+}
 
 int scan(u8 used[D64_MAX_TRACKS + 1][21]) {
     memset(used, 0, sizeof(u8) * (D64_MAX_TRACKS + 1) * 21);

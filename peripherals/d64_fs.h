@@ -28,9 +28,15 @@ struct Dir {
     u8 sec_t[MAX_DIR_SECTORS], sec_s[MAX_DIR_SECTORS];
 };
 
-inline int entry_type(const Entry &e) { return e.raw[2] & 7; }
-inline bool entry_used(const Entry &e) { return e.raw[2] != 0; }
-inline bool entry_closed(const Entry &e) { return (e.raw[2] & 0x80) != 0; }
+inline int entry_type(const Entry &e) {
+    return e.raw[2] & 7;
+}
+inline bool entry_used(const Entry &e) {
+    return e.raw[2] != 0;
+}
+inline bool entry_closed(const Entry &e) {
+    return (e.raw[2] & 0x80) != 0;
+}
 
 // Sets dd_status and returns code (so callers can `return fail(...)`).
 int fail(int code, int t = 0, int s = 0);

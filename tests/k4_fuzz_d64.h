@@ -115,26 +115,28 @@ inline std::vector<K4FuzzSeed> k4_seeds_d64() {
         {"d64-load", with(none, K4DriveStream().load("GAME", 300).load("N*", 30))},
         {"d64-save", with(none, K4DriveStream().save("@0:A", prog).load("A", 50).order(4).load("$", 100))},
         {"d64-commands", with(none, cmd("S0:A"))},
-        {"d64-rename-copy", with(none, [&] {
-             K4DriveStream s = cmd("R0:B=A");
-             K4DriveStream c = cmd("C0:C=GAME,NOTES");
-             s.bytes.insert(s.bytes.end(), c.bytes.begin(), c.bytes.end());
-             K4DriveStream v = cmd("V0");
-             s.bytes.insert(s.bytes.end(), v.bytes.begin(), v.bytes.end());
-             return s;
-         }())},
-        {"d64-blocks", with(none, [&] {
-             K4DriveStream s = K4DriveStream();
-             s.bus(0x20).port(0x82).port(0xF0).text("#").bus(0x3F).bus(0x40);
-             K4DriveStream u = cmd("U1:2 0 18 0");
-             s.bytes.insert(s.bytes.end(), u.bytes.begin(), u.bytes.end());
-             for (int i = 0; i < 20; i++) s.port(0x84);
-             K4DriveStream a = cmd("B-A 0 1 0");
-             s.bytes.insert(s.bytes.end(), a.bytes.begin(), a.bytes.end());
-             K4DriveStream w = cmd("U2:2 0 1 1");
-             s.bytes.insert(s.bytes.end(), w.bytes.begin(), w.bytes.end());
-             return s;
-         }())},
+        {"d64-rename-copy", with(none,
+                                 [&] {
+                                     K4DriveStream s = cmd("R0:B=A");
+                                     K4DriveStream c = cmd("C0:C=GAME,NOTES");
+                                     s.bytes.insert(s.bytes.end(), c.bytes.begin(), c.bytes.end());
+                                     K4DriveStream v = cmd("V0");
+                                     s.bytes.insert(s.bytes.end(), v.bytes.begin(), v.bytes.end());
+                                     return s;
+                                 }())},
+        {"d64-blocks", with(none,
+                            [&] {
+                                K4DriveStream s = K4DriveStream();
+                                s.bus(0x20).port(0x82).port(0xF0).text("#").bus(0x3F).bus(0x40);
+                                K4DriveStream u = cmd("U1:2 0 18 0");
+                                s.bytes.insert(s.bytes.end(), u.bytes.begin(), u.bytes.end());
+                                for (int i = 0; i < 20; i++) s.port(0x84);
+                                K4DriveStream a = cmd("B-A 0 1 0");
+                                s.bytes.insert(s.bytes.end(), a.bytes.begin(), a.bytes.end());
+                                K4DriveStream w = cmd("U2:2 0 1 1");
+                                s.bytes.insert(s.bytes.end(), w.bytes.begin(), w.bytes.end());
+                                return s;
+                            }())},
         // the directory links back to itself; a chain leaves the disk
         {"d64-dir-loop", with(patches({1, 0, 18, 1, 1, 1}), K4DriveStream().load("$", 100).load("GAME", 10))},
         {"d64-bam", with(patches({0, 4, 0, 0, 5, 0, 0, 72, 3}), cmd("V0").save("X", prog).load("$", 80))},

@@ -106,8 +106,9 @@ Listing drive_listing(const std::string &pattern = "") {
         if (text.rfind("BLOCKS FREE", 0) == 0)
             l.free = num;
         else if (std::regex_search(text, m, file_re))
-            l.files.push_back({num, m[1], std::string(m[2] == "*" ? "*" : "") + std::string(m[3]) +
-                                              (m[4] == "<" ? "<" : "")});
+            l.files.push_back(
+                {num, m[1],
+                 std::string(m[2] == "*" ? "*" : "") + std::string(m[3]) + (m[4] == "<" ? "<" : "")});
         else
             ADD_FAILURE() << "line not understood: " << text;
     }
@@ -151,7 +152,8 @@ class D64Test : public DriveTest {
     // cc1541 with the given options writes the image.
     void make_image(const std::string &opts) {
         int rc = -1;
-        std::string out = run_tool("cd '" + root.string() + "' && cc1541 " + opts + " '" + image.string() + "'", &rc);
+        std::string out =
+            run_tool("cd '" + root.string() + "' && cc1541 " + opts + " '" + image.string() + "'", &rc);
         ASSERT_EQ(rc, 0) << out;
     }
     fs::path put(const std::string &name, const Bytes &b) {
@@ -185,13 +187,14 @@ Bytes prg(unsigned addr, size_t n, unsigned seed) {
 
 TEST_F(D64Test, ReadsWhatCc1541Wrote) {
     std::map<std::string, Bytes> files = {
-        {"first", prg(0x1001, 600, 1)},  {"notes", pattern_bytes(3000, 2)}, {"user", pattern_bytes(10, 3)},
-        {"big", prg(0x2000, 40000, 4)},  {"tiny", prg(0x1001, 2, 5)},       {"exact", prg(0x1001, 508, 6)},
+        {"first", prg(0x1001, 600, 1)}, {"notes", pattern_bytes(3000, 2)}, {"user", pattern_bytes(10, 3)},
+        {"big", prg(0x2000, 40000, 4)}, {"tiny", prg(0x1001, 2, 5)},       {"exact", prg(0x1001, 508, 6)},
         {"locked", prg(0x3000, 5, 7)},
     };
     for (auto &f : files) put(f.first + ".bin", f.second);
-    make_image("-n games -i 'ab 2a' -f first -w first.bin -f notes -T SEQ -w notes.bin -f user -T USR -w user.bin "
-               "-f big -w big.bin -f tiny -w tiny.bin -f exact -w exact.bin -f locked -P -w locked.bin");
+    make_image(
+        "-n games -i 'ab 2a' -f first -w first.bin -f notes -T SEQ -w notes.bin -f user -T USR -w user.bin "
+        "-f big -w big.bin -f tiny -w tiny.bin -f exact -w exact.bin -f locked -P -w locked.bin");
     mount();
     Listing ours = drive_listing(), theirs = cc1541_listing(image.string());
     ASSERT_EQ(theirs.files.size(), files.size());
@@ -221,7 +224,8 @@ TEST_F(D64Test, ReadsWhatCc1541Wrote) {
 TEST_F(D64Test, WhatTheDriveWritesOthersRead) {
     make_image("-n blank -i 'xy 2a'");
     mount();
-    Bytes a = prg(0x1001, 300, 1), b = prg(0x1001, 5000, 2), c = prg(0x4000, 70 * 254, 3), c2 = prg(0x5000, 900, 4);
+    Bytes a = prg(0x1001, 300, 1), b = prg(0x1001, 5000, 2), c = prg(0x4000, 70 * 254, 3),
+          c2 = prg(0x5000, 900, 4);
     EXPECT_EQ(save("A", a).close_status, IEC_OK);
     EXPECT_EQ(save("0:B", b).close_status, IEC_OK);
     EXPECT_EQ(save("C", c).close_status, IEC_OK);
@@ -298,7 +302,7 @@ TEST_F(D64Test, ImageKindsBySize) {
     struct {
         size_t size;
         int result;
-    } cases[] = {{174848, D64_OK}, {175531, D64_OK},       {196608, D64_OK},       {197376, D64_OK},
+    } cases[] = {{174848, D64_OK},  {175531, D64_OK},       {196608, D64_OK},       {197376, D64_OK},
                  {0, D64_ERR_SIZE}, {174847, D64_ERR_SIZE}, {174849, D64_ERR_SIZE}, {200000, D64_ERR_SIZE}};
     for (auto &c : cases) {
         fs::path p = put("k.d64", Bytes(c.size, 0));
@@ -364,8 +368,8 @@ TEST_F(D64Test, DamagedImages) {
     make_image("-n bad -f a -w a.bin -f b -w b.bin");
     Bytes good = image_bytes();
     const size_t dir = offset(18, 1), bam = offset(18, 0);
-    int at = good[dir + 3], as = good[dir + 4];   // A's first sector
-    int bt = good[dir + 35], bs = good[dir + 36]; // B's first sector
+    int at = good[dir + 3], as = good[dir + 4];    // A's first sector
+    int bt = good[dir + 35], bs = good[dir + 36];  // B's first sector
     size_t a0 = offset(at, as), b0 = offset(bt, bs);
     int a1t = good[a0], a1s = good[a0 + 1];  // A's second sector
     struct Case {
@@ -378,11 +382,20 @@ TEST_F(D64Test, DamagedImages) {
     } cases[] = {
         {"link off the disk", {{a0, 50}}, IEC_NOT_FOUND, "66,ILLEGAL TRACK OR SECTOR,50,", "66", false},
         {"sector past the track", {{a0 + 1, 25}}, IEC_NOT_FOUND, "66,ILLEGAL TRACK OR SECTOR", "66", false},
-        {"chain loops", {{a0, u8(at)}, {a0 + 1, u8(as)}}, IEC_NOT_FOUND, "66,ILLEGAL TRACK OR SECTOR", "66", false},
+        {"chain loops",
+         {{a0, u8(at)}, {a0 + 1, u8(as)}},
+         IEC_NOT_FOUND,
+         "66,ILLEGAL TRACK OR SECTOR",
+         "66",
+         false},
         {"chains cross", {{b0, u8(a1t)}, {b0 + 1, u8(a1s)}}, IEC_OK, "", "71,DIR ERROR", false},
         {"directory loops", {{dir, 18}, {dir + 1, 1}}, IEC_OK, "", "71,DIR ERROR,18,01", false},
-        {"BAM frees a used sector", {{bam + 4 * size_t(at) + 1 + size_t(as) / 8, 0xFF}, {bam + 4 * size_t(at), 21}},
-         IEC_OK, "", "71,DIR ERROR", true},
+        {"BAM frees a used sector",
+         {{bam + 4 * size_t(at) + 1 + size_t(as) / 8, 0xFF}, {bam + 4 * size_t(at), 21}},
+         IEC_OK,
+         "",
+         "71,DIR ERROR",
+         true},
         {"BAM count wrong", {{bam + 4 * 1, 3}}, IEC_OK, "", "71,DIR ERROR,01,00", true},
     };
     for (auto &c : cases) {
