@@ -73,6 +73,27 @@ void strip_extension(char *out, const char *path) {
     if (dot && (!slash || dot > slash)) *dot = 0;
 }
 
+void clamp(i32 &v, i32 lo, i32 hi) {
+    if (v < lo) v = lo;
+    if (v > hi) v = hi;
+}
+
+// A value read from a file is brought into the range its menu offers: a
+// frame-skip maximum of 2^31-1 would black the picture for good, a limiter
+// of 1 frame a second would take half a minute to open a menu, and the
+// menus' steppers must start from a value they can step.
+void clamp_settings() {
+    clamp(ZEFT.psp_cpu_clock, ZEFT_CLOCK_MIN, ZEFT_CLOCK_MAX);
+    clamp(ZEFT.psp_joystick_cursor, 0, 1);
+    clamp(ZEFT.psp_skip_max_frame, 0, ZEFT_SKIP_MAX);
+    clamp(ZEFT.zeft_snd_enable, 0, 1);
+    clamp(ZEFT.zeft_render_mode, 0, 0);  // "normal" is the only mode
+    clamp(ZEFT.psp_active_joystick, 0, 1);
+    // 0 is "no limit"; a negative limit means nothing and is taken as none.
+    if (ZEFT.zeft_speed_limiter < 0) ZEFT.zeft_speed_limiter = 0;
+    if (ZEFT.zeft_speed_limiter != 0) clamp(ZEFT.zeft_speed_limiter, ZEFT_SPEED_STEP, ZEFT_SPEED_MAX);
+}
+
 void load_game_files() {
     char path[FILE_PATH];
     if (game_path(path, "kbd", "kbd") && file_exists(path)) psp_kbd_load_mapping(path);
@@ -85,7 +106,10 @@ void zeft_audio_pause() { ZEFT.zeft_audio_paused = 1; }
 void zeft_audio_resume() { ZEFT.zeft_audio_paused = 0; }
 
 void zeft_default_settings() {
-    ZEFT.zeft_speed_limiter = 0;
+    // The shipped default.set's limit, so that a missing or unreadable file
+    // does not leave the desktop unlimited (every held key would repeat at
+    // once); the handheld ships without a limit.
+    ZEFT.zeft_speed_limiter = ZEFT_DEFAULT_SPEED;
     ZEFT.psp_screenshot_id = 0;
     ZEFT.psp_cpu_clock = 200;
     ZEFT.psp_joystick_cursor = 0;
@@ -114,6 +138,7 @@ int loc_zeft_load_settings(const char *path) {
         if (!strcasecmp(line.name, VOLUME_KEY)) gp2xSetSoundVolume(int(line.value));
     }
     fclose(f);
+    clamp_settings();
     ZEFT.psp_skip_cur_frame = 0;
     set_clock();
     return 0;

@@ -239,6 +239,9 @@ int psp_kbd_load_mapping_file(FILE *f) {
     memcpy(right, loc_default_mapping_R, sizeof right);
     kv_line line;
     while (kv_next(f, &line)) {
+        // A value that names no key or layer keeps the button's default: it
+        // could be neither shown nor stepped in the keyboard menu.
+        if (line.value < KBD_RTRIGGER_MAPPING || line.value > ZEFT_MAX_KEY - 1) continue;
         for (int i = 0; i < KBD_ALL_BUTTONS; i++) {
             if (!strcasecmp(line.name, loc_button_name[i])) normal[i] = line.value;
             else if (!strcasecmp(line.name, loc_button_name_L[i])) left[i] = line.value;

@@ -215,6 +215,29 @@ TEST_F(Skins, StartUpTakesDefaultInAnyCaseElseTheFirstInOrder) {
     EXPECT_EQ(chosen(), "Default/");
 }
 
+// More skins than the list holds: the whole directory is read and the names
+// that sort first are kept, whatever order the file system gives.
+TEST_F(Skins, EverySkinDirectoryIsRead) {
+    dir.mkdir("graphics");
+    for (int i = ORBIK_MAX_SKINS + 100; i-- > 0;) {
+        char name[32];
+        snprintf(name, sizeof name, "graphics/s%05d", i);
+        dir.mkdir(name);
+    }
+    dir.mkdir("graphics/Default");
+    testing::internal::CaptureStderr();
+    orbik_init_skin();
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(psp_kbd_last_skin, ORBIK_MAX_SKINS - 1);
+    EXPECT_EQ(chosen(), "Default/");
+    EXPECT_STREQ(psp_kbd_skin_dir[0], "Default/");
+    EXPECT_STREQ(psp_kbd_skin_dir[1], "s00000/");
+    char last[32];
+    snprintf(last, sizeof last, "s%05d/", ORBIK_MAX_SKINS - 2);
+    EXPECT_STREQ(psp_kbd_skin_dir[ORBIK_MAX_SKINS - 1], last);
+    EXPECT_NE(err.find("101 left out"), std::string::npos) << err;
+}
+
 TEST_F(Skins, ANameTooLongForThePathIsSkippedWithAWord) {
     dir.mkdir("graphics");
     dir.mkdir("graphics/" + std::string(102, 'k'));  // the longest that fits

@@ -203,11 +203,11 @@ TEST_F(MainMenu, ExitAsksFirst) {
         tap(GP2X_B);
     });
     then([&] {
-        EXPECT_TRUE(shows(180, 70, "press X to confirm !", PSP_SDL_RED));
+        EXPECT_TRUE(shows(180, 70, "keypad . to confirm !", PSP_SDL_RED));
         tap(GP2X_A);  // declined: the menu stays
     });
     then([&] {
-        EXPECT_FALSE(shows(180, 70, "press X to confirm !", PSP_SDL_RED));
+        EXPECT_FALSE(shows(180, 70, "keypad . to confirm !", PSP_SDL_RED));
         EXPECT_TRUE(shows(10, Y_EXIT, "Exit", PSP_SDL_CYAN));
         tap(GP2X_B);
     });
@@ -251,7 +251,6 @@ TEST_F(HelpViewer, PagesThroughThirtyLines) {
         EXPECT_EQ(psp_help_current, 1);
         tap(GP2X_LEFT);
         tap(GP2X_UP);
-        tap(GP2X_A);  // not a way out
     });
     then([&] {
         EXPECT_TRUE(first_shown(0));
@@ -269,6 +268,16 @@ TEST_F(HelpViewer, PagesThroughThirtyLines) {
         tap(GP2X_SELECT);
     });
     psp_help_menu();
+}
+
+// B and A (Return and Escape on the desktop) leave the help as they leave
+// every other menu, not only SELECT.
+TEST_F(HelpViewer, BAndALeaveToo) {
+    write_help(3);
+    for (u32 b : {GP2X_B, GP2X_A, GP2X_SELECT}) {
+        then([b] { tap(b); });
+        EXPECT_EQ(psp_help_menu(), 1) << b;
+    }
 }
 
 TEST_F(HelpViewer, LongLinesContinueAndTheCountIsBounded) {
