@@ -82,6 +82,7 @@ TEST_F(SettingsMenu, ValuesStepWithinTheirBounds) {
 // silent.
 TEST_F(SettingsMenu, LeftAndRightStepValuesAndAMissingDeviceIsShown) {
     audio_device_missing = 1;
+    ZEFT.zeft_speed_limiter = 0;
     then([&] {
         EXPECT_TRUE(value(Y_SOUND, "off: no audio device", PSP_SDL_GREY));
         taps(GP2X_UP, 5);  // speed limiter
