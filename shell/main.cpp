@@ -38,7 +38,11 @@ void (*zeft_sleep)(u32 us) = loc_sleep;
 void zeft_synchronize() {
     if (!ZEFT.zeft_speed_limiter || !nextclock) return;
     u32 now = zeft_clock();
-    for (i32 left; (left = i32(nextclock - now)) > 0; now = zeft_clock())
+    u32 period = 1000000u / u32(ZEFT.zeft_speed_limiter);
+    // A deadline more than one period away is stale (the first frame, whose
+    // deadline 1 lies half a wrap ahead once the clock passes 2^31 us, about
+    // 36 minutes after boot; a limit just raised): no wait for it.
+    for (i32 left; (left = i32(nextclock - now)) > 0 && u32(left) <= period; now = zeft_clock())
         if (left > i32(ZEFT_SPIN_US)) zeft_sleep(u32(left) - ZEFT_SPIN_US);
-    nextclock = now + 1000000u / u32(ZEFT.zeft_speed_limiter);
+    nextclock = now + period;
 }
