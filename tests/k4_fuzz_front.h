@@ -59,6 +59,8 @@ inline void k4_fuzz_make_tree(const std::string &root, const uint8_t *data, size
             name += char(data[at] == '/' || data[at] == 0 ? '_' : data[at]);
         if (name.empty() || name == "." || name == "..") continue;
         std::string path = (kind == 5 ? last : root) + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0) continue;  // writing into a FIFO made before would wait
         switch (kind) {
             case 0:
             case 5: k4_write_file(path, std::string(1, 'x')); break;
