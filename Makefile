@@ -5,15 +5,15 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PLATFORM   ?= host
 # `make fuzz`: seconds per target, which targets (default all built:
-# prg zip tap settings mapping drive load_check help requester picture and
-# the others' ones) and how many run at once.
+# prg zip tap settings mapping drive d64 load_check help requester picture
+# and the others' ones) and how many run at once.
 FUZZ_SECONDS ?= 30
 FUZZ_TARGETS ?=
 FUZZ_JOBS ?= 1
 
 # Everything the build and the tests need, as Debian packages.
 PACKAGES = build-essential cmake pkg-config libgtest-dev libpng-dev zlib1g-dev \
-           cc65 libsdl1.2-dev libsdl-image1.2-dev python3 \
+           cc65 libsdl1.2-dev libsdl-image1.2-dev python3 cc1541 cbmconvert \
            xfonts-base console-setup-linux xvfb xdotool imagemagick python3-pil
 # Only `make fuzz` needs these (clang's libFuzzer and sanitizer runtimes).
 FUZZ_PACKAGES = clang libclang-rt-14-dev

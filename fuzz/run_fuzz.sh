@@ -41,6 +41,7 @@ max_len() {
         mapping) echo 16384 ;;
         drive) echo 140000 ;;
         requester) echo 8192 ;;
+        d64) echo 197376 ;;  # 40 tracks with their error bytes
         picture) echo 262144 ;;
         *)
             local big

@@ -144,6 +144,11 @@ struct gp2x_key {
 };
 typedef void (*gp2x_key_hook)(const gp2x_key *key);  // key null: a typing poll without a key
 void gp2x_set_key_hook(gp2x_key_hook hook);
+// The emulated key a desktop key without a character types (the key
+// table's identifier; with GP2X_HOST_WITH_SHIFT added: that key with the
+// emulated SHIFT), with or without the desktop's Shift; -1 for any other.
+constexpr int GP2X_HOST_WITH_SHIFT = 0x100;
+int gp2x_host_key(int sym, int shift);
 // Makes the next poll a typing poll (unless menu mode is forced).
 void gp2x_host_frame_poll();
 // Forces menu mode on every poll (1) or not (0); returns the previous value.

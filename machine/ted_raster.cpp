@@ -32,37 +32,100 @@ const char Border[230] = X46("-p") X5("Rp") X6("-p") "\0"
 
 namespace ted {
 
-// colorbank and grbank point at $0000 from construction until the first
-// writes of $FF14 and $FF12, so a display enabled before them fetches from
-// defined RAM. Bad-line fetches wrap at 16 bits like the chip's address bus
-// (a matrix at $F800 reaches past $FFFF in row 25).
-static void fetch_row(MEM &m) {
-    u32 base = u32(colorram - m.ram);
-    for (int c = 0; c < 40; c++) {
-        m.chrbuf[c] = m.ram[(base + 0x400 + c) & 0xFFFF];
-        m.clrbuf[c] = m.ram[(base + c) & 0xFFFF];
+// -- Character DMA -----------------------------------------------------------
+//
+// The TED decides on every line whether it fetches from the video matrix:
+// a line whose counter's low three bits equal the vertical scroll ($FF06
+// bits 2-0) fetches the 40 attribute bytes, which the line after it shows
+// (the line itself still shows the old ones); failing that, a line whose
+// counter minus one matches fetches the 40 character codes (in the bitmap
+// modes the colour nibbles), shown on the same line. With the scroll left
+// alone that is the last line of one row and the first of the next; a
+// program that rewrites $FF06 on every line gets a fetch on every line (FLI),
+// and a line costs the processor the same whichever way it became a DMA line.
+// The decision is taken at the line start and stays open up to kDmaDecideX:
+// a $FF06 write up to there still decides the line (dma_write), a later
+// one the next. Lines 1-203 can be DMA lines, so with the default scroll the
+// frame has 51 of them (line 203 fetches for a row that is never shown).
+//
+// The rows do not follow the decision: the character line counts 0-7 on
+// every line from the one after the frame's first DMA line (it is held at 7
+// from line 0 until then; a first fetch of codes starts row 0 on its own
+// line), each wrap starts the next row, and every fetch
+// reads the positions of the row it belongs to (the next row's on a line 7).
+// So the bitmap and the glyph lines run straight through an FLI picture,
+// and all fetches of one row, forced ones too, read the same 40 positions
+// of whatever block $FF14 then names.
+
+// Beyond it a row no longer moves on: rows past 25 fetch from position 0
+// anyway, and the bitmap line table ends there.
+constexpr i32 kLastRow = 38;
+// The last beamx (dot 408, $CC) of a cycle whose $FF06 write still decides
+// its own line's DMA: the two tables agree up to slot 4, and the first held
+// cycle of a DMA line is slot 5. Sources put the chip's point between the
+// line increment ($BC-$C4) and the bus request ($C8-$D0).
+constexpr u32 kDmaDecideX = 16;
+
+// 40 matrix bytes of the row at 10-bit position pos: half 0 the attributes,
+// $400 the codes. From ROM where the processor sees ROM (matrix_byte).
+static void fetch_matrix(MEM &m, u8 *dst, u32 half, i32 pos) {
+    const u32 bank = u32(m.colorbank - m.ram) + half;
+    if (pos <= 1024 - 40 && (m.rammode || bank < 0x8000)) {
+        memcpy(dst, m.ram + bank + u32(pos), 40);
+        return;
+    }
+    for (u32 c = 0; c < 40; c++) dst[c] = m.matrix_byte(bank + ((u32(pos) + c) & 0x3FF));
+}
+
+static u8 dma_kind(const MEM &m) {
+    if (!m.displayon || m.beamy < 1 || m.beamy > 203) return kDmaNone;
+    const u32 ys = m.ram[0xFF06] & 7;
+    if ((m.beamy & 7) == ys) return kDmaAttr;
+    if (((m.beamy - 1) & 7) == ys) return kDmaPtr;
+    return kDmaNone;
+}
+
+static void start_dma(MEM &m, u8 kind, i32 half) {
+    m.linedma = kind;
+    if (kind == kDmaNone) {
+        m.cycletable = Normal + half;
+        return;
+    }
+    m.cycletable = DMA + half;
+    m.dmastarted = 1;
+    const i32 pos = m.rowoff[m.charrow + (charline == 7)];
+    if (kind == kDmaAttr) {
+        fetch_matrix(m, &m.clrnext[0], 0, pos);
+        m.clrpending = 1;
+    } else {
+        memcpy(m.chrsave, &m.chrbuf[0], 40);
+        fetch_matrix(m, &m.chrbuf[0], 0x400, pos);
+        colorram = m.colorbank + pos;
     }
 }
 
-// A row that a moved count starts less than 40 positions before the end of
-// the matrix: the position is a 10-bit count, so the row goes on at the
-// start of the matrix (of the attributes and of the codes alike). The
-// bitmap modes read the matrix and the bitmap through colorram and grram
-// cell by cell and do not wrap there; no program we know of moves a bitmap
-// row across the end of its count.
-__attribute__((noinline, cold)) static void fetch_row_wrapped(MEM &m, i32 pos) {
-    u32 bank = u32(m.colorbank - m.ram);
-    for (int c = 0; c < 40; c++) {
-        u32 p = u32(pos + c) & 0x3FF;
-        m.chrbuf[c] = m.ram[(bank + 0x400 + p) & 0xFFFF];
-        m.clrbuf[c] = m.ram[(bank + p) & 0xFFFF];
-    }
+void dma_write(MEM &m) {
+    if (m.beamx > kDmaDecideX) return;
+    const u8 kind = dma_kind(m);
+    if (kind == m.linedma) return;
+    // take back what the line start fetched
+    if (m.linedma == kDmaPtr) memcpy(&m.chrbuf[0], m.chrsave, 40);
+    if (m.linedma == kDmaAttr) m.clrpending = 0;
+    start_dma(m, kind, m.fastclock ? 115 : 0);
 }
 
-__attribute__((noinline, cold)) static void end_moved_line(MEM &m);
+__attribute__((noinline, cold)) static bool end_moved_line(MEM &m);
 
 void start_line(MEM &m) {
-    if (m.hmoved) end_moved_line(m);
+    if (m.hmoved && end_moved_line(m)) {
+        x = m.xstart;  // the same line goes on, through the window again
+        return;
+    }
+    if (m.clrpending) {
+        memcpy(&m.clrbuf[0], &m.clrnext[0], 40);
+        m.clrpending = 0;
+    }
+    m.linedma = kDmaNone;
     const i32 half = m.fastclock ? 115 : 0;
     // x is set on every line, not only display lines: a program that moves
     // the line counter into the window mid-line, or opens the window with
@@ -83,27 +146,27 @@ void start_line(MEM &m) {
         m.beamy = 0;
         m.displayon = (m.ram[0xFF06] >> 4) & 1;
         m.cycletable = Border + half;
+        charline = 7;
+        m.charrow = -1;
+        m.dmastarted = 0;
     } else if (!m.displayon) {
         m.cycletable = Border + half;
     } else {
-        y = i32(m.beamy) - m.vshift;
-        grram = m.grbank + m.bmrowoff[y];
-        charline = (y - 4) & 7;
-        m.charrow = (y - 4) >> 3;
-        if (charline == 0) {
-            const i32 pos = m.rowoff[m.charrow];
-            colorram = m.colorbank + pos;
-            if (pos > 1024 - 40)
-                fetch_row_wrapped(m, pos);
-            else
-                fetch_row(m);
-            m.cycletable = DMA + half;
-        } else if (charline == 7) {
-            // the processor is stalled on the line before each row as well
-            m.cycletable = DMA + half;
-        } else {
-            m.cycletable = Normal + half;
+        const u8 kind = dma_kind(m);
+        if (m.dmastarted) {
+            if (++charline == 8) {
+                charline = 0;
+                if (m.charrow < kLastRow) m.charrow++;
+            }
+        } else if (kind == kDmaPtr) {
+            // the frame's first fetch is of codes (scroll 0: the attribute
+            // line would have been line 0): the first row starts here
+            charline = 0;
+            m.charrow = 0;
         }
+        y = 4 + 8 * m.charrow + charline;
+        grram = m.grbank + m.bmrowoff[y];
+        start_dma(m, kind, half);
     }
     m.raster_compare();
 }
@@ -328,8 +391,9 @@ bool border_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
 bool window_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
     const RenderKind kind = render_kind(m.scrmode);
     if (kind != R_HI && kind != R_RV && kind != R_MC && kind != R_EC) return false;
-    const uintptr_t cs = uintptr_t(m.charset), rom = uintptr_t(m.romhi[0]);
-    if (cs < rom || cs >= rom + ROMBANK) return false;
+    // glyphs from ROM, which the processor cannot change under the run
+    const uintptr_t cs = uintptr_t(m.charset), ram = uintptr_t(m.ram);
+    if (cs >= ram && cs < ram + sizeof m.ram) return false;
     const SlotPlan *plan = plan_of(r.table);
     if (!plan) return false;
     u32 n = (stop - r.bx + 7) >> 3;
@@ -362,11 +426,44 @@ bool window_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
 constexpr u32 kReloadX = 32;
 constexpr u32 kLatchX = 354;
 
+// The decode table's line increment, dot 376 ($BC). The engine starts its
+// lines 16 dots later (kHcountZero); the two agree as long as the counter
+// counts through both. A move that lands between them without having
+// counted through the first skips the increment: the chip draws on in the
+// same line (the sideways scroll's shift 38 lands on $C2, dot 388, and
+// needs exactly that). Not modelled: a move back out of that stretch after
+// counting through it, which would cost the chip's increment here.
+constexpr u32 kLineIncX = 440;
+
 // Delay, in dots, between a $FF1E write and the moment the counter holds the
 // written value. No source has measured it; 0 puts the written position in
 // the write's own cycle, so that a read right after a write shows the value
 // written. A multiple of 8, so that moves stay whole cells.
 constexpr u32 kHcountDelay = 0;
+
+// The clock of a display line is chip state, switched by the decodes: double
+// from dot 344 to single at dot 400 (here the fast table half runs double
+// at beamx 404-455 and 0-11, 4 dots later, to keep cells whole). A move does
+// not switch it: one that lands in the double stretch from the single one
+// has skipped the switch and runs on at single clock until the stretch is
+// left (the scroll's shift 37 lands on $C6, dot 396, and counts its next 6
+// cycles at 8 dots each). Both halves of a display table are the same
+// outside that stretch, so the single half stands in for the rest of the
+// line, and the next move or line start brings the fast one back. Not
+// modelled: the opposite move, from the double stretch into the single one.
+static bool single_part(u32 bx) {
+    return bx >= 12 && bx < 404;
+}
+
+static void keep_clock(MEM &m, u32 from, u32 to) {
+    if (!m.fastclock) return;
+    const char *base = nullptr;
+    if (m.cycletable == Normal || m.cycletable == Normal + 115) base = Normal;
+    if (m.cycletable == DMA || m.cycletable == DMA + 115) base = DMA;
+    if (!base) return;
+    const bool single = m.cycletable == base || single_part(from);
+    m.cycletable = single && !single_part(to) ? base : base + 115;
+}
 
 static i32 untouched_row(int k) {
     return (k >= 0 && k <= 25) ? k * 40 : 0;
@@ -381,12 +478,11 @@ void reset_rows(MEM &m) {
 }
 
 // The character row of the line now running and the line within it, as the
-// line set-up works them out; line 0 and the lines above the first row give
+// line set-up counted them; line 0 and the lines above the first row give
 // row -1.
 static i32 line_row(const MEM &m, i32 *sub) {
-    const i32 yy = i32(m.beamy) - m.vshift - 4;
-    *sub = yy & 7;
-    return yy >> 3;
+    *sub = charline;
+    return m.charrow;
 }
 
 // Moves the starts of rows first..25 by d positions: the video matrix
@@ -466,8 +562,9 @@ void move_hcount(MEM &m, u8 v) {
         x = window_x(m, to);
     }
     m.hdrift += i32(from) - i32(to);
-    m.hmoved = 1;
+    m.hmoved = (from < kLineIncX || m.hmoved == 2) && to >= kLineIncX ? 2 : 1;
     m.beamx = to;
+    keep_clock(m, from, to);
     if (m.beamy >= 204) return;
     const i32 j = to <= kReloadX ? 0 : m.hjump - (counted(to) - counted(from));
     if (j == m.hjump) return;
@@ -480,8 +577,26 @@ void move_hcount(MEM &m, u8 v) {
 // pixels ahead of (or behind) the counter, so the line ran that much long
 // (or short). The next line starts on its own row, where an untouched line
 // would have put it; the part of a row that a short line left is black, as
-// the screen is during the sync that came early.
-static void end_moved_line(MEM &m) {
+// the screen is during the sync that came early. True when the move skipped
+// the line increment (kLineIncX): then this is no line start, the line goes
+// on from beamx 0 with the picture running on, and its count starts afresh
+// at the reload ahead, so what the moves did to it is taken back.
+static bool end_moved_line(MEM &m) {
+    if (m.hmoved == 2) {
+        m.beamy--;
+        // A program that keeps one line going pass after pass draws on lower
+        // rows; the drift is kept to a few rows, so the row start worked out
+        // at the line's real end stays within one wrap of the screen.
+        m.hdrift += 456;
+        while (m.hdrift > 2 * SCREEN_W) m.hdrift -= SCREEN_W;
+        m.hmoved = 1;
+        if (m.hjump) {
+            i32 sub;
+            move_rows(m, line_row(m, &sub) + 1, -m.hjump, true);
+            m.hjump = 0;
+        }
+        return true;
+    }
     const i32 size = SCREEN_W * SCREEN_H;
     const i32 at = i32(m.scrptr - m.screen);
     i32 row = at - m.hdrift;
@@ -495,6 +610,7 @@ static void end_moved_line(MEM &m) {
     m.hmoved = 0;
     m.hdrift = 0;
     m.hjump = 0;
+    return false;
 }
 
 // $FF1A/$FF1B: the character position reload, the start of a row in the
@@ -519,7 +635,7 @@ void load_rowstart(MEM &m, u32 reg, u8 v) {
     if (d == 0) return;
     if (current) {
         // the row's remaining lines, from the next one or from this one
-        const i32 y = i32(m.beamy) - m.vshift;
+        const i32 y = 4 + 8 * row + sub;
         const i32 rowend = 4 + 8 * row + 7 < 203 ? 4 + 8 * row + 7 : 203;
         for (i32 l = m.beamx < kReloadX ? y : y + 1; l <= rowend; l++) {
             if (l < 4) continue;

@@ -77,8 +77,22 @@ public:
     i32 rsel;
     // Columns 40-47 are never filled and stay 0: only a window widened in
     // the middle of a line (38 to 40 columns) lets the last group reach them.
+    // The TED's two 40-byte buffers: the character codes (in bitmap modes
+    // the colour nibbles) and the attributes (the luminance nibbles). Only
+    // DMA lines fill them, and every mode draws from them.
     OffsetArray<u8, -1, 47> chrbuf;
     OffsetArray<u8, -1, 47> clrbuf;
+    // Character DMA of the line running (ted_raster.cpp): kDmaNone, or
+    // kDmaAttr, whose bytes (clrnext) the next line shows, or kDmaPtr, whose
+    // codes go straight into chrbuf (chrsave keeps the codes they replaced,
+    // for a $FF06 write early in the line that takes the fetch back).
+    u8 linedma;
+    u8 clrpending;
+    // The frame's first DMA line has come: from the next line on the
+    // character line counts (it stays at 7 from line 0 until then).
+    u8 dmastarted;
+    OffsetArray<u8, -1, 47> clrnext;
+    u8 chrsave[40];
     i32 charrow;
     u8 charrom;
     i32 chr256;
@@ -87,6 +101,11 @@ public:
     u32 border4;
     u8 *colorbank;
     u8 *grbank;
+    // Where the bitmap fetches read: RAM (mask $FFFF, grbase the start of
+    // ram) or a ROM bank ($FF12 bit 2; mask $3FFF, grbase the bank), grbank
+    // being grbase plus the bitmap's offset there.
+    const u8 *grbase;
+    u32 grmask;
     u8 *charrambank;
     u8 *charrombank;
     u8 *scrptr;
@@ -110,10 +129,11 @@ public:
     // The character position of the moved rows minus 40 per row, which the
     // cursor compare subtracts from crsrpos.
     i32 cpshift;
-    // The line on which $FF1E writes moved the dot counter: hdrift is how far
-    // the picture (scrptr) has run ahead of the counter, which the next line
-    // start takes back; hjump the cells the moves took from (-) or added to
-    // (+) the line's character count.
+    // The line on which $FF1E writes moved the dot counter (hmoved 1, or 2
+    // when a move skipped the line increment): hdrift is how far the picture
+    // (scrptr) has run ahead of the counter, which the next line start takes
+    // back; hjump the cells the moves took from (-) or added to (+) the
+    // line's character count.
     u8 hmoved;
     i32 hdrift;
     i32 hjump;
@@ -202,6 +222,18 @@ public:
     // Out-of-line halves of the bus: reads of the decoded pages (correct for
     // any address from $8000 up: the full decoding rules), $FD00-$FFFF writes.
     u8 read_high(u32 addr);
+    // The byte an unanswered read finds on the data bus (ted_bus.cpp).
+    u8 open_bus(u32 addr);
+    // The ROM bank the TED reads at addr ($8000-$FFFF): the selected low
+    // bank below $C000, the selected high bank above. The TED drives the
+    // ROM selects itself, so the I/O pages and the processor's fixed KERNAL
+    // page at $FC00 do not come into it.
+    const u8 *ted_rom(u32 addr) const { return addr < 0xC000 ? curlorom : curhirom; }
+    // A video matrix byte: from ROM at $8000 and above while the processor
+    // sees ROM there, else from RAM.
+    u8 matrix_byte(u32 addr) const {
+        return (rammode || addr < 0x8000) ? ram[addr] : ted_rom(addr)[addr & 0x3FFF];
+    }
     void wrt_io(u32 addr, u8 value);
     u8 ted_read(u32 addr);
     void ted_write(u32 addr, u8 value);
@@ -218,6 +250,7 @@ public:
 
 private:
     void select_charbanks();
+    void select_grbank();
     void select_charset();
 };
 
@@ -225,6 +258,8 @@ private:
 // ted_render.cpp (single instance, like MEM itself). Kept in a namespace
 // because names such as x and y would otherwise clash in every includer.
 namespace ted {
+// MEM::linedma: the character DMA of a line.
+constexpr u8 kDmaNone = 0, kDmaAttr = 1, kDmaPtr = 2;
 extern i32 charline;  // character line 0-7 within the row
 extern i32 tmp;       // character base mask, 0xFC00 or 0xF800
 extern i32 x;         // renderer pixel position of the next 8-pixel group
@@ -244,6 +279,7 @@ void end_batch(MEM &m);
 void move_hcount(MEM &m, u8 v);            // $FF1E
 void load_rowstart(MEM &m, u32 reg, u8 v); // $FF1A, $FF1B
 void reset_rows(MEM &m);                   // the row tables of an untouched frame
+void dma_write(MEM &m);                    // $FF06: the DMA of this line, if still open
 }  // namespace ted
 
 // Processor slot maps of one raster line; each is two halves of 114 slots

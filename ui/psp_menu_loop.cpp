@@ -77,7 +77,7 @@ void psp_menu_message(void (*draw)(), int x, int y, const char *text, psp_menu_c
 }
 
 u32 psp_menu_confirm(int x, int y) {
-    psp_sdl_back2_print(x, y, "press X to confirm !", psp_menu_colour(MENU_RED));
+    psp_sdl_back2_print(x, y, PSP_MENU_CONFIRM_TEXT, psp_menu_colour(MENU_RED));
     psp_sdl_flip();
     psp_kbd_wait_no_button();
     gp2xCtrlData c;

@@ -6,6 +6,7 @@
 #include "config/global.h"
 #include "hw/gp2x_clock.h"
 #include "hw/gp2x_psp.h"
+#include "peripherals/sound.h"
 #include "ui/psp_fmgr.h"
 #include "ui/psp_kbd.h"
 #include "ui/psp_menu.h"
@@ -68,7 +69,13 @@ void padded(char *text, int width, const char *fmt, int v) {
     string_fill_with_space(text, width);
 }
 
-void show_sound(char *t) { padded(t, 4, zeft_snd_enable == 1 ? "yes" : "no ", 0); }
+// Without an audio device the switch changes nothing audible: say so.
+void show_sound(char *t) {
+    if (audio_device_missing && zeft_snd_enable == 1)
+        padded(t, 20, "off: no audio device", 0);
+    else
+        padded(t, 4, zeft_snd_enable == 1 ? "yes" : "no ", 0);
+}
 void show_joystick(char *t) { padded(t, 10, psp_active_joystick == 1 ? "player 2" : "player 1 ", 0); }
 void show_speed(char *t) { padded(t, 7, zeft_speed_limiter ? "%d fps" : "no", zeft_speed_limiter); }
 void show_skip(char *t) { padded(t, 4, "%d", zeft_skip_fps); }
@@ -207,6 +214,10 @@ int psp_settings_menu() {
             r = MENU_LEAVE;
         } else if (m & (GP2X_B | GP2X_X)) {
             r = menu_list[cur_menu_id].action(psp_menu_step(m));
+        } else if ((m & (GP2X_LEFT | GP2X_RIGHT)) && menu_list[cur_menu_id].value) {
+            // Left and right step a value as X and B do (left wins, as X
+            // does); they do not run the actions below the values.
+            r = menu_list[cur_menu_id].action(m & GP2X_LEFT ? -1 : 1);
         } else if (m & GP2X_UP) {
             cur_menu_id = cur_menu_id > 0 ? cur_menu_id - 1 : SET_ITEMS - 1;
         } else if (m & GP2X_DOWN) {

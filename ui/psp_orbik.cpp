@@ -181,6 +181,10 @@ int orbik_load() {
     if (psp_kbd_skin_first) orbik_init_skin();
     if (psp_kbd_last_skin < 0) {
         printf("no keyboard skin in %s directory !\n", ORBIK_SKIN_ROOT);
+        // Most often kesto4 was simply started somewhere else.
+        fputs("kesto4: start it in its runtime directory, which holds graphics/, set/, kbd/ and prg/ "
+              "(build/runtime after a build; `make run` starts it there)\n",
+              stderr);
         loc_fail();
     }
     // A skin number from outside (the mapping menu) that the list does not

@@ -28,6 +28,10 @@ mkdir -p "$dir/run/set"
 echo "zeft_speed_limiter=50" > "$dir/run/set/default.set"
 run
 expect "no graphics directory" 1 "no keyboard skin in ./graphics/ directory !"
+case "$err" in
+  *"start it in its runtime directory"*"build/runtime"*) ;;
+  *) echo "no graphics directory: no hint where to start kesto4; stderr: $err"; fail=1 ;;
+esac
 
 mkdir -p "$dir/run/graphics/.hidden"
 run

@@ -4,6 +4,7 @@
 
 #include "menu_fixture.h"
 #include "machine/tedmem.h"
+#include "peripherals/d64.h"
 #include "ui/psp_menu.h"
 #include "ui/psp_menu_help.h"
 
@@ -166,17 +167,47 @@ TEST_F(MainMenu, LoadPrgStartsTheDeferredLoadOrSaysItCannot) {
     EXPECT_STREQ(zeft_prg_to_load_filename, "./prg/game.prg");
 }
 
+// The disk line names the image in the drive; B takes it out, and with the
+// drive empty B mounts one through the requester without loading it.
+TEST_F(MainMenu, DiskLineShowsEjectsAndMountsAnImage) {
+    std::string image = dir_.file("prg/game.d64");
+    ASSERT_TRUE(k4_write_file(image, std::string(174848, '\0')));
+    ASSERT_EQ(d64_mount(image.c_str()), D64_OK);
+    then([&] {
+        EXPECT_TRUE(shows(10, 85, "Disk            :", PSP_SDL_GREY));
+        EXPECT_TRUE(shows(120, 85, "game.d64", PSP_SDL_GREY));
+        taps(GP2X_DOWN, 3);
+        tap(GP2X_B);
+    });
+    on_message() = [&](const char *) { EXPECT_TRUE(shows(180, 70, "Disk ejected", PSP_SDL_YELLOW)); };
+    then([&] {
+        EXPECT_FALSE(d64_mounted());
+        EXPECT_TRUE(shows(120, 85, "none", PSP_SDL_CYAN));
+        tap(GP2X_B);  // the requester, on .d64 files only
+    });
+    // "..", then the image: chosen, it is mounted and nothing is loaded.
+    then([&] {
+        tap(GP2X_DOWN);
+        tap(GP2X_B);
+    });
+    EXPECT_EQ(psp_main_menu(), 1);
+    EXPECT_EQ(messages_seen(), 1);
+    EXPECT_TRUE(d64_mounted());
+    EXPECT_EQ(zeft_prg_to_load, 0);
+    d64_eject();
+}
+
 TEST_F(MainMenu, ExitAsksFirst) {
     then([&] {
-        taps(GP2X_DOWN, 5);
+        taps(GP2X_DOWN, 6);
         tap(GP2X_B);
     });
     then([&] {
-        EXPECT_TRUE(shows(180, 70, "press X to confirm !", PSP_SDL_RED));
+        EXPECT_TRUE(shows(180, 70, "keypad . to confirm !", PSP_SDL_RED));
         tap(GP2X_A);  // declined: the menu stays
     });
     then([&] {
-        EXPECT_FALSE(shows(180, 70, "press X to confirm !", PSP_SDL_RED));
+        EXPECT_FALSE(shows(180, 70, "keypad . to confirm !", PSP_SDL_RED));
         EXPECT_TRUE(shows(10, Y_EXIT, "Exit", PSP_SDL_CYAN));
         tap(GP2X_B);
     });
@@ -220,7 +251,6 @@ TEST_F(HelpViewer, PagesThroughThirtyLines) {
         EXPECT_EQ(psp_help_current, 1);
         tap(GP2X_LEFT);
         tap(GP2X_UP);
-        tap(GP2X_A);  // not a way out
     });
     then([&] {
         EXPECT_TRUE(first_shown(0));
@@ -238,6 +268,16 @@ TEST_F(HelpViewer, PagesThroughThirtyLines) {
         tap(GP2X_SELECT);
     });
     psp_help_menu();
+}
+
+// B and A (Return and Escape on the desktop) leave the help as they leave
+// every other menu, not only SELECT.
+TEST_F(HelpViewer, BAndALeaveToo) {
+    write_help(3);
+    for (u32 b : {GP2X_B, GP2X_A, GP2X_SELECT}) {
+        then([b] { tap(b); });
+        EXPECT_EQ(psp_help_menu(), 1) << b;
+    }
 }
 
 TEST_F(HelpViewer, LongLinesContinueAndTheCountIsBounded) {

@@ -8,6 +8,7 @@
 
 #include "hw/gp2x_clock.h"
 #include "menu_fixture.h"
+#include "peripherals/sound.h"
 #include "ui/psp_menu_kbd.h"
 #include "ui/psp_menu_set.h"
 #include "ui/psp_orbik.h"
@@ -74,6 +75,46 @@ TEST_F(SettingsMenu, ValuesStepWithinTheirBounds) {
     EXPECT_EQ(ZEFT.zeft_speed_limiter, 0);
     EXPECT_EQ(ZEFT.zeft_snd_enable, 5);
     EXPECT_EQ(ZEFT.psp_cpu_clock, 260);
+}
+
+// Left and right step the selected value as X and B do, and leave the
+// actions alone. Without an audio device the sound switch says why it is
+// silent.
+TEST_F(SettingsMenu, LeftAndRightStepValuesAndAMissingDeviceIsShown) {
+    audio_device_missing = 1;
+    ZEFT.zeft_speed_limiter = 0;
+    then([&] {
+        EXPECT_TRUE(value(Y_SOUND, "off: no audio device", PSP_SDL_GREY));
+        taps(GP2X_UP, 5);  // speed limiter
+        tap(GP2X_LEFT);
+    });
+    then([&] {
+        EXPECT_TRUE(value(Y_SPEED, "60 fps "));
+        taps(GP2X_RIGHT, 2);
+    });
+    then([&] {
+        EXPECT_TRUE(value(Y_SPEED, "10 fps "));
+        taps(GP2X_UP, 2);  // sound enable
+        tap(GP2X_RIGHT);
+    });
+    then([&] {
+        EXPECT_TRUE(value(Y_SOUND, "no  "));
+        tap(GP2X_LEFT);
+    });
+    then([&] {
+        EXPECT_TRUE(value(Y_SOUND, "off: no audio device"));
+        taps(GP2X_DOWN, 9);  // "Reset settings": left and right do nothing
+        tap(GP2X_RIGHT);
+        tap(GP2X_LEFT);
+    });
+    then([&] {
+        EXPECT_EQ(messages_seen(), 0);
+        tap(GP2X_SELECT);
+    });
+    psp_settings_menu();
+    audio_device_missing = 0;
+    EXPECT_EQ(ZEFT.zeft_speed_limiter, 10);
+    EXPECT_EQ(ZEFT.zeft_snd_enable, 1);
 }
 
 TEST_F(SettingsMenu, SelectAppliesAndRestartsTheSkipCount) {
