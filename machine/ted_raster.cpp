@@ -248,7 +248,9 @@ struct Batch {
     void (*draw)(MEM &, u32 to);
     // border: any timer running; window: the timers count in every group
     bool timers;
-    const void *painter;
+    void *painter;
+    // window: builds the painter again from MEM after a colour write
+    void (*recolour)(MEM &);
     i32 c0;        // window: column of the first group
     u32 a;         // window: pixels into the cell at which groups start
 };
@@ -269,12 +271,8 @@ void draw_border(MEM &m, u32 to) {
         const u32 q = (batch.bx0 >> 2) & 1;
         count_down(m, i32(((q + to) >> 1) - ((q + from) >> 1)));
     }
-    const u32 b4 = m.border4;
-    const u64 b8 = b4 | u64(b4) << 32;
-    u8 *sp = batch.sp0 + 4 * from;
-    u8 *const end = batch.sp0 + 4 * to;
-    for (; sp + 8 <= end; sp += 8) memcpy(sp, &b8, 8);
-    if (sp < end) memcpy(sp, &b4, 4);
+    // border4 is the colour byte four times
+    memset(batch.sp0 + 4 * from, u8(m.border4), 4 * (to - from));
     batch.done = to;
 }
 
@@ -344,9 +342,18 @@ u32 timer_horizon(const MEM &m, u32 first, u32 every) {
 }
 
 template <class P>
+void recolour_painter(MEM &m) {
+    *static_cast<P *>(batch.painter) = P(m);
+}
+
+// The border colour is read per draw; the window's painter keeps its own.
+void recolour_none(MEM &) {}
+
+template <class P>
 bool window_steps(MEM &m, CPU &cpu, Run &r, const Stride &st, u32 n) {
-    const P p(m);
+    P p(m);
     batch.painter = &p;
+    batch.recolour = recolour_painter<P>;
     batch.c0 = m.colidx[x];
     batch.a = u32(x - offset) & 7;
     batch.draw = batch.a ? draw_window<P, true> : draw_window<P, false>;
@@ -371,6 +378,10 @@ void end_batch(MEM &) {
     batch.cpu->left = 1;
 }
 
+void recolour(MEM &m) {
+    batch.recolour(m);
+}
+
 bool border_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
     const SlotPlan *plan = plan_of(r.table);
     if (!plan) return false;
@@ -385,6 +396,7 @@ bool border_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
         if (n > h) n = h;
     }
     batch.draw = draw_border;
+    batch.recolour = recolour_none;
     batch.timers = r.timers;
     return run_steps(m, cpu, r, plan->one, 2, n) >= 0;
 }

@@ -224,7 +224,14 @@ void MEM::wrt_io(u32 addr, u8 value) {
         if (ted::batch_active) {
             ted::catch_up(*this);
             ted_write(addr, value);
-            if (rasterdirty) ted::end_batch(*this);
+            if (!rasterdirty) return;
+            // (rasterdirty was clear: a write that set it before ended the run)
+            if (addr - 0xFF15 < 5) {
+                rasterdirty = 0;
+                ted::recolour(*this);
+            } else {
+                ted::end_batch(*this);
+            }
             return;
         }
         ted_write(addr, value);

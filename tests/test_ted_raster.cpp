@@ -535,7 +535,8 @@ namespace {
 // of the window as one run of cycles, against the same program stepped
 // literally, in text from ROM or RAM characters and in the bitmap modes,
 // where the program's stores land in the glyphs or the bitmap being drawn. The program reads the dot counter, the line and timer
-// 1 into RAM, steps the border colour, writes the video matrix, switches
+// 1 into RAM, steps the border colour and colour 1 (which the multicolour
+// painters keep through a run), writes the video matrix, switches
 // between single and double clock, and takes timer and raster interrupts
 // from RAM (all RAM mapped), whose handler changes the background.
 struct Real {
@@ -557,7 +558,8 @@ const u8 kProgram[] = {
     0xE8,                                // INX
     0xFE, 0x00, 0x0C,                    // INC $0C00,X
     0xAD, 0x1D, 0xFF, 0x9D, 0x00, 0x32,  // LDA $FF1D, STA $3200,X
-    0x8A, 0x29, 0x3F, 0xD0, 0xE2,        // TXA, AND #$3F, BNE loop
+    0xEE, 0x16, 0xFF,                    // INC $FF16
+    0x8A, 0x29, 0x3F, 0xD0, 0xDF,        // TXA, AND #$3F, BNE loop
     0xAD, 0x13, 0xFF, 0x49, 0x02, 0x8D, 0x13, 0xFF,  // $FF13 ^= 2
     0x4C, 0x18, 0x10,                    // JMP loop
 };
