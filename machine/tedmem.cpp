@@ -183,7 +183,11 @@ u8 MEM::read_high(u32 addr) {
         return open_bus(addr);
     default:
         if (addr < 0xFF40) {
-            if (ted::batch_active) ted::catch_up(*this);
+            // Within a run of cycles only the timers and the dot counter
+            // read differently from cycle to cycle: the rest (the line
+            // counter that programs poll above all) needs no catching up.
+            const u32 reg = addr & 0x3F;
+            if (ted::batch_active && (reg < 6 || reg == 0x1E)) ted::catch_up(*this);
             return ted_read(addr);
         }
         return rammode ? ram[addr] : curhirom[addr & 0x3FFF];
