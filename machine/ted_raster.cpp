@@ -287,9 +287,21 @@ void draw_window(MEM &m, u32 to) {
     u8 *sp = batch.sp0 + 8 * from;
     i32 c = batch.c0 + i32(from);
     for (u32 i = from; i < to; i++, sp += 8, c++) {
-        u64 px = p.cell(m, c);
-        if (Scrolled) px = splice(px, p.cell(m, c + 1), batch.a);
+        u64 px = cell_of<P, false>(m, p, c);
+        if (Scrolled) px = splice(px, cell_of<P, false>(m, p, c + 1), batch.a);
         memcpy(sp, &px, 8);
+    }
+    if constexpr (std::is_base_of<HiText, P>::value) {
+        // the groups that show the cursor cell (two when scrolled), again
+        // with it; no column matches a ccol of -2
+        const i32 first = p.ccol - batch.c0 - (Scrolled ? 1 : 0);
+        for (i32 i = first; i <= p.ccol - batch.c0; i++) {
+            if (i < i32(from) || i >= i32(to)) continue;
+            const i32 k = batch.c0 + i;
+            u64 px = p.cell(m, k);
+            if (Scrolled) px = splice(px, p.cell(m, k + 1), batch.a);
+            memcpy(batch.sp0 + 8 * u32(i), &px, 8);
+        }
     }
     batch.done = to;
 }

@@ -19,6 +19,8 @@
 // the palette shows 128-255 like 0-127.
 #pragma once
 
+#include <type_traits>
+
 #include "machine/cpu.h"
 #include "machine/tedmem.h"
 
@@ -83,13 +85,21 @@ struct HiText {
           glyphs(m.charset + charline),
           hidden(m.flashon ? 0 : 0x80),
           ccol(cursor_column(m)) {}
+    // Cursor false paints every cell as if the cursor were elsewhere: the
+    // batched window loop paints so and then repaints the cursor's groups,
+    // which keeps the compare out of its loop (see cursor_cells).
+    template <bool Cursor = true>
     K4_INLINE u64 paint(const MEM &m, i32 c, u8 g) const {
         u8 n = m.chrbuf[c], a = m.clrbuf[c];
         if (a & hidden) g = 0;  // background, or solid a when reversed
-        u8 inv = u8(-(n >> 7)) ^ (c == ccol ? 0xFF : 0);
+        u8 inv = u8(-(n >> 7));
+        if (Cursor && c == ccol) inv ^= 0xFF;
         return two_colour(bgw, a, u8(g ^ inv));
     }
-    K4_INLINE u64 cell(MEM &m, i32 c) const { return paint(m, c, glyphs[8 * (m.chrbuf[c] & 0x7F)]); }
+    template <bool Cursor = true>
+    K4_INLINE u64 cell(MEM &m, i32 c) const {
+        return paint<Cursor>(m, c, glyphs[8 * (m.chrbuf[c] & 0x7F)]);
+    }
 };
 
 // Pattern fetches that no chip answers ($FF12 bit 2 with the data below
@@ -111,18 +121,22 @@ struct OpenBus {
 struct IllegalBank : HiText {
     OpenBus bus;
     explicit IllegalBank(const MEM &m) : HiText(m), bus(m) {}
-    K4_INLINE u64 cell(MEM &m, i32 c) const { return paint(m, c, bus.at(c)); }
+    template <bool Cursor = true>
+    K4_INLINE u64 cell(MEM &m, i32 c) const {
+        return paint<Cursor>(m, c, bus.at(c));
+    }
 };
 
 // 256 distinct characters, no hardware reverse; a flashing cell shows no
 // cursor. The state is hi_text's.
 struct RvText : HiText {
     using HiText::HiText;
+    template <bool Cursor = true>
     K4_INLINE u64 cell(MEM &m, i32 c) const {
         u8 n = m.chrbuf[c], a = m.clrbuf[c];
         u8 g = glyphs[8 * n];
         if (a & hidden) g = 0;
-        u8 inv = (c == ccol && !(a & 0x80)) ? 0xFF : 0;
+        u8 inv = (Cursor && c == ccol && !(a & 0x80)) ? 0xFF : 0;
         return two_colour(bgw, a, u8(g ^ inv));
     }
 };
@@ -214,6 +228,16 @@ struct Black {
     explicit Black(const MEM &) {}
     K4_INLINE u64 cell(MEM &, i32) const { return 0; }
 };
+
+// Cell c of painter P, for the painters with a cursor (HiText and those
+// built on it) without it when Cursor is false.
+template <class P, bool Cursor>
+K4_INLINE u64 cell_of(MEM &m, const P &p, i32 c) {
+    if constexpr (std::is_base_of<HiText, P>::value)
+        return p.template cell<Cursor>(m, c);
+    else
+        return p.cell(m, c);
+}
 
 // A group that starts a pixels (1-7) into cell c: the tail of c's word and
 // the head of c + 1's.

@@ -573,6 +573,7 @@ TEST(TedRaster, RunsOfCyclesMatchTheProcessorStepped) {
         u8 ff06, ff07, ff12, ff13;
     } cases[] = {
         {0x1B, 0x08, 0x04, 0xD0},  // characters from ROM
+        {0x1B, 0x0B, 0x04, 0xD0},  // the same, scrolled by 3 pixels
         {0x0B, 0x08, 0x04, 0xD0},  // display off
         {0x1B, 0x08, 0x00, 0x30},  // characters from RAM at $3000
         {0x1B, 0x18, 0x00, 0x30},  // the same, multicolour
@@ -599,6 +600,10 @@ TEST(TedRaster, RunsOfCyclesMatchTheProcessorStepped) {
             m[k]->wrt(0xFF12, c.ff12);
             m[k]->wrt(0xFF13, c.ff13);
             m[k]->wrt(0xFF06, ff06);
+            // a cursor in row 2, blinking on from the first frame to the eighth
+            m[k]->wrt(0xFF0C, 0x00);
+            m[k]->wrt(0xFF0D, 85);
+            m[k]->flashcnt = 0x18;
             cpu[k]->pc = 0x1000;
             cpu[k]->st = 0x24;
             ted::colorram = ted::grram = m[k]->ram;
