@@ -302,6 +302,9 @@ void draw_window(MEM &m, u32 to) {
             if (Scrolled) px = splice(px, p.cell(m, k + 1), batch.a);
             memcpy(batch.sp0 + 8 * u32(i), &px, 8);
         }
+    } else if constexpr (has_batch_form<P>::value) {
+        // the colours of the last cell painted
+        p.cell(m, batch.c0 + i32(to) - 1 + (Scrolled ? 1 : 0));
     }
     batch.done = to;
 }

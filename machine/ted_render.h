@@ -87,7 +87,8 @@ struct HiText {
           ccol(cursor_column(m)) {}
     // Cursor false paints every cell as if the cursor were elsewhere: the
     // batched window loop paints so and then repaints the cursor's groups,
-    // which keeps the compare out of its loop (see cursor_cells).
+    // which keeps the compare out of its loop (draw_window).
+    static constexpr bool kBatchForm = true;
     template <bool Cursor = true>
     K4_INLINE u64 paint(const MEM &m, i32 c, u8 g) const {
         u8 n = m.chrbuf[c], a = m.clrbuf[c];
@@ -196,11 +197,15 @@ struct BitmapOpen {
 template <class Src>
 struct HiBitmapT : Src {
     explicit HiBitmapT(MEM &m) : Src(m) {}
+    static constexpr bool kBatchForm = true;
+    // Full false leaves the cell's colours out of MEM, which only the last
+    // cell's need to reach (draw_window paints that one again).
+    template <bool Full = true>
     K4_INLINE u64 cell(MEM &m, i32 c) const {
         u8 l = m.clrbuf[c], k = m.chrbuf[c];
-        m.hibmcol[0] = u8((k & 0x0F) + (l & 0xF0));
-        m.hibmcol[1] = u8((l << 4) + (k >> 4));
-        return two_colour(splat(m.hibmcol[0]), m.hibmcol[1], this->bits(c));
+        const u8 c0 = u8((k & 0x0F) + (l & 0xF0)), c1 = u8((l << 4) + (k >> 4));
+        if (Full) m.hibmcol[0] = c0, m.hibmcol[1] = c1;
+        return two_colour(splat(c0), c1, this->bits(c));
     }
 };
 
@@ -210,11 +215,13 @@ struct McBitmapT : Src {
     u64 colw[3];
     u64 col3w;
     explicit McBitmapT(MEM &m) : Src(m), colw{splat(m.mcbmcol[0]), 0, 0}, col3w(splat(m.mcbmcol[3])) {}
+    static constexpr bool kBatchForm = true;
+    template <bool Full = true>  // as in HiBitmapT
     K4_INLINE u64 cell(MEM &m, i32 c) const {
         u8 l = m.clrbuf[c], k = m.chrbuf[c];
-        m.mcbmcol[1] = u8((l << 4) + (k >> 4));
-        m.mcbmcol[2] = u8((k & 0x0F) + (l & 0xF0));
-        const u64 w[3] = {colw[0], splat(m.mcbmcol[1]), splat(m.mcbmcol[2])};
+        const u8 c1 = u8((l << 4) + (k >> 4)), c2 = u8((k & 0x0F) + (l & 0xF0));
+        if (Full) m.mcbmcol[1] = c1, m.mcbmcol[2] = c2;
+        const u64 w[3] = {colw[0], splat(c1), splat(c2)};
         return four_colour(w, col3w, this->bits(c));
     }
 };
@@ -229,12 +236,19 @@ struct Black {
     K4_INLINE u64 cell(MEM &, i32) const { return 0; }
 };
 
-// Cell c of painter P, for the painters with a cursor (HiText and those
-// built on it) without it when Cursor is false.
-template <class P, bool Cursor>
+// Painters with a second, leaner form of cell (kBatchForm): without the
+// cursor (HiText and those built on it), without the colour stores (the
+// bitmaps).
+template <class P, class = void>
+struct has_batch_form : std::false_type {};
+template <class P>
+struct has_batch_form<P, std::void_t<decltype(P::kBatchForm)>> : std::true_type {};
+
+// Cell c of painter P, in the lean form when Full is false.
+template <class P, bool Full>
 K4_INLINE u64 cell_of(MEM &m, const P &p, i32 c) {
-    if constexpr (std::is_base_of<HiText, P>::value)
-        return p.template cell<Cursor>(m, c);
+    if constexpr (has_batch_form<P>::value)
+        return p.template cell<Full>(m, c);
     else
         return p.cell(m, c);
 }

@@ -625,6 +625,9 @@ TEST(TedRaster, RunsOfCyclesMatchTheProcessorStepped) {
             ASSERT_EQ(memcmp(m[0]->screen, m[1]->screen, sizeof m[0]->screen), 0);
             ASSERT_EQ(memcmp(m[0]->ram, m[1]->ram, sizeof m[0]->ram), 0);
             ASSERT_EQ(m[0]->t1count, m[1]->t1count);
+            // the last bitmap cell's colours, which a machine state keeps
+            ASSERT_EQ(memcmp(m[0]->hibmcol, m[1]->hibmcol, sizeof m[0]->hibmcol), 0);
+            ASSERT_EQ(memcmp(m[0]->mcbmcol, m[1]->mcbmcol, sizeof m[0]->mcbmcol), 0);
         }
         // the program ran: it counted interrupts and recorded positions
         EXPECT_NE(m[0]->ram[0xFF15], 0x61);
