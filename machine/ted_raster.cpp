@@ -226,8 +226,10 @@ SlotPlan make_plan(const char *t) {
     return p;
 }
 
-const SlotPlan kPlans[6] = {make_plan(Border), make_plan(Border + 115), make_plan(Normal),
-                            make_plan(Normal + 115), make_plan(DMA), make_plan(DMA + 115)};
+// Most frequent first: programs run at double clock in the border, and the
+// window's lines are mostly without DMA.
+const SlotPlan kPlans[6] = {make_plan(Normal + 115), make_plan(Border + 115), make_plan(DMA + 115),
+                            make_plan(Normal), make_plan(Border), make_plan(DMA)};
 
 const SlotPlan *plan_of(const char *table) {
     for (const SlotPlan &p : kPlans)
