@@ -251,7 +251,8 @@ struct Batch {
     // border: any timer running; window: the timers count in every group
     bool timers;
     void *painter;
-    // window: builds the painter again from MEM after a colour write
+    // window: builds the painter again from MEM after a colour write;
+    // border: null
     void (*recolour)(MEM &);
     i32 c0;        // window: column of the first group
     u32 a;         // window: pixels into the cell at which groups start
@@ -363,9 +364,6 @@ void recolour_painter(MEM &m) {
     *static_cast<P *>(batch.painter) = P(m);
 }
 
-// The border colour is read per draw; the window's painter keeps its own.
-void recolour_none(MEM &) {}
-
 template <class P>
 bool window_steps(MEM &m, CPU &cpu, Run &r, const Stride &st, u32 n) {
     P p(m);
@@ -395,8 +393,19 @@ void end_batch(MEM &) {
     batch.cpu->left = 1;
 }
 
-void recolour(MEM &m) {
-    batch.recolour(m);
+void colour_write(MEM &m, u32 addr, u8 v) {
+    // A border run paints with $FF19 alone, a window run never with it: a
+    // colour the run does not paint with needs no catching up.
+    const bool border = batch.recolour == nullptr;
+    if ((addr == 0xFF19) == border) {
+        catch_up(m);
+        m.ted_write(addr, v);
+        if (!border) batch.recolour(m);
+    } else {
+        m.ted_write(addr, v);
+    }
+    // (it was clear: a write that set it would have ended the run)
+    m.rasterdirty = 0;
 }
 
 bool border_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
@@ -413,7 +422,7 @@ bool border_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
         if (n > h) n = h;
     }
     batch.draw = draw_border;
-    batch.recolour = recolour_none;
+    batch.recolour = nullptr;  // the border colour is read per draw
     batch.timers = r.timers;
     return run_steps(m, cpu, r, plan->one, 2, n) >= 0;
 }

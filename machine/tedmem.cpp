@@ -226,16 +226,13 @@ void MEM::wrt_io(u32 addr, u8 value) {
         // ($FF3E/$FF3F have left above: they concern neither the raster
         // nor its plan)
         if (ted::batch_active) {
+            if (addr - 0xFF15 < 5) {
+                ted::colour_write(*this, addr, value);
+                return;
+            }
             ted::catch_up(*this);
             ted_write(addr, value);
-            if (!rasterdirty) return;
-            // (rasterdirty was clear: a write that set it before ended the run)
-            if (addr - 0xFF15 < 5) {
-                rasterdirty = 0;
-                ted::recolour(*this);
-            } else {
-                ted::end_batch(*this);
-            }
+            if (rasterdirty) ted::end_batch(*this);
             return;
         }
         ted_write(addr, value);
