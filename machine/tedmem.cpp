@@ -72,6 +72,10 @@ MEM::MEM() {
     flashon = 0;
     cpu = nullptr;
     tapeplay = taperec = 0;
+    portlatch = 0;
+    portin = 0xC0;
+    tapeon = 0;
+    tapecount = 0;
     freq1 = freq2 = volume = 0;
     snd1on = snd2on = noiseon = damode = 0;
     t1on = t2on = t3on = 0;
@@ -178,6 +182,15 @@ u8 MEM::read_high(u32 addr) {
 }
 
 void MEM::wrt_io(u32 addr, u8 value) {
+    if (addr < 2) {
+        if (addr)
+            portlatch = value;
+        else
+            ram[0] = value;
+        compose_port();
+        tap.port_changed();
+        return;
+    }
     // First the ROM/RAM flips, which BASIC makes round nearly every byte of
     // program text and variables it reads.
     if ((addr | 1) == 0xFF3F) {
@@ -204,6 +217,10 @@ void MEM::wrt_io(u32 addr, u8 value) {
             return;
         }
         ted_write(addr, value);
+        return;
+    }
+    if (addr == 0xFD10) {
+        tap.user_write(value);
         return;
     }
     ram[addr] = value;

@@ -56,6 +56,18 @@ public:
     u8 joyinput;
     CPU *cpu;
     u8 tapeplay, taperec;
+    // The processor port: ram[0] is its direction register and ram[1] what
+    // a read of $0001 gives, composed by compose_port() from the output
+    // latch (the last value written) on output bits and the input lines on
+    // input bits, so that a write never overwrites what the tape drives.
+    // Input lines: bit 4 the cassette read line (TAP), bits 6 and 7 the
+    // serial bus's CLOCK and DATA in, released (high) with nothing on it.
+    u8 portlatch;
+    u8 portin;
+    // The datasette's count (TAP): ticks to its next edge, counted down with
+    // the TED timers while tapeon.
+    u8 tapeon;
+    i32 tapecount;
     u32 freq1;
     u32 freq2;
     u32 volume;
@@ -152,12 +164,15 @@ public:
     }
     void wrt(u32 addr, u8 value) {
         addr &= 0xFFFF;
-        if (addr < 0xFD00) {
+        // one compare leaves out the processor port ($0000/$0001) as well
+        if (addr - 2u < 0xFD00u - 2u) {
             ram[addr] = value;
             return;
         }
         wrt_io(addr, value);
     }
+
+    void compose_port() { ram[1] = u8((portlatch & ram[0]) | (portin & ~ram[0])); }
 
     void refresh_readmap();
     // $FF3E (all_ram 0: ROM visible, bit 0 of $FF13 set) and $FF3F (1).
