@@ -162,7 +162,9 @@ void TAP::update() {
     mem->rasterdirty = 1;
     if (ted::batch_active) ted::end_batch(*mem);
     if (on && !recording && mem->tapecount <= 0) mem->tapecount = 1;  // the first edge at once
-    if (!on && !recording) set_level(0);
+    // A standing tape gives the port no signal (it reads 0); the tape's own
+    // level is kept, so that it goes on in the same phase.
+    set_level(level);
 }
 
 void TAP::user_write(u8 v) {
@@ -172,7 +174,8 @@ void TAP::user_write(u8 v) {
 
 void TAP::set_level(u8 l) {
     level = l;
-    mem->portin = u8((mem->portin & ~0x10) | (l << 4));
+    const u8 line = mem->tapeon && !recording ? l : 0;
+    mem->portin = u8((mem->portin & ~0x10) | (line << 4));
     mem->compose_port();
 }
 

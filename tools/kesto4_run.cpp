@@ -3,6 +3,11 @@
 // Runs frames as fast as it can and writes what tests and scripts need to
 // files or standard output. It links the core only, which proves every build
 // that the core needs no display, audio device or joystick.
+#include <png.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -11,20 +16,15 @@
 #include <cstring>
 #include <string>
 
-#include <png.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "config/global.h"
 #include "machine/cpu.h"
 #include "machine/tedmem.h"
+#include "peripherals/archdep.h"
+#include "peripherals/sound.h"
 #include "shell/cmdline.h"
 #include "shell/loader.h"
 #include "shell/palette.h"
 #include "shell/typist.h"
-#include "peripherals/sound.h"
-#include "peripherals/archdep.h"
 
 namespace {
 
@@ -38,6 +38,8 @@ struct Options {
     const char *load = nullptr;
     const char *type = nullptr;
     const char *drive_dir = nullptr;
+    const char *tape = nullptr;
+    bool record = false;
     const char *until_text = nullptr;
     long until_addr = -1;  // -1: no --until-ram
     int until_value = 0;
@@ -55,6 +57,8 @@ const char USAGE[] =
     "  --text                at the end, print the text screen as 25 lines of ASCII\n"
     "  --wav OUT.wav         record the sound, 44100 Hz, 8-bit mono\n"
     "  --drive-dir DIR       the disk drive's directory instead of $HOME/zeft\n"
+    "  --tape FILE.tap       put FILE.tap in the datasette and press PLAY\n"
+    "  --record              with --tape: press RECORD too; what is saved goes to FILE-rec.tap\n"
     "  --until-text TEXT     stop with status 0 once TEXT is on the text screen, else status 1\n"
     "  --until-ram ADDR=VAL  stop with status 0 once RAM at ADDR holds VAL, else status 1\n"
     "  --bench               last line: the speed against real time (50 frames a second)\n"
@@ -204,6 +208,13 @@ int check_files(Options &o) {
         if (!k4_check_load_file("kesto4-run", "--load", o.load)) return 2;
         if (strlen(o.load) >= size_t(ZEFT_PATH_MAX)) return usage_error("--load %s: path too long", o.load);
     }
+    if (o.record && !o.tape) return usage_error("--record needs --tape%s", "");
+    if (o.tape) {
+        if (!k4_has_type(o.tape, ".tap")) return usage_error("--tape %s: not a .tap file", o.tape);
+        if (!k4_check_load_file("kesto4-run", "--tape", o.tape)) return 2;
+        if (strlen(o.tape) >= sizeof ted8360->tap.tapefilename)
+            return usage_error("--tape %s: path too long", o.tape);
+    }
     if (o.screenshot && !check_output_file("--screenshot", o.screenshot)) return 2;
     if (o.dump_ram && !check_output_file("--dump-ram", o.dump_ram)) return 2;
     if (o.wav && !check_output_file("--wav", o.wav)) return 2;
@@ -244,6 +255,10 @@ int parse(int argc, char **argv, Options &o) {
             if (!value(v)) return usage_error("%s needs a directory", a.c_str());
             if (!*v || !ad_set_drive_dir(v)) return usage_error("bad drive directory: %s", v);
             o.drive_dir = v;
+        } else if (a == "--tape") {
+            if (!value(o.tape)) return usage_error("%s needs a file name", a.c_str());
+        } else if (a == "--record") {
+            o.record = true;
         } else if (a == "--bench") {
             o.bench = true;
         } else if (a == "--load") {
@@ -302,6 +317,14 @@ int main(int argc, char **argv) {
 
     // As the menu does it: reset now, load at the end of the tenth frame.
     if (o.load) zeft_set_load_prg(o.load, k4_has_type(o.load, ".zip"));
+    if (o.tape) {
+        snprintf(m.tap.tapefilename, sizeof m.tap.tapefilename, "%s", o.tape);
+        m.tap.attach_tap();
+        if (o.record)
+            m.tap.press_record();
+        else
+            m.tap.press_play();
+    }
     bool until = o.until_text || o.until_addr >= 0;
     bool reached = false;
 
@@ -336,6 +359,12 @@ int main(int argc, char **argv) {
     }
     if (o.screenshot && !write_screenshot(o.screenshot, m)) {
         fprintf(stderr, "kesto4-run: cannot write %s\n", o.screenshot);
+        rc = 1;
+    }
+    // a recording still in the deck is written as the deck is left
+    m.tap.detach_tap();
+    if (m.tap.lastwrite < 0) {
+        fprintf(stderr, "kesto4-run: cannot write the tape recording\n");
         rc = 1;
     }
     if (o.text) print_text_screen(m);
