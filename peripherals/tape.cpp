@@ -11,11 +11,13 @@
 
 #include <strings.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/state_io.h"
 #include "machine/tedmem.h"
 
 u8 tap_header[16] = {'C', '1', '6', '-', 'T', 'A', 'P', 'E', '-', 'R', 'A', 'W', 2, 2, 0, 0};
@@ -374,4 +376,88 @@ void TAP::finish_recording() {
     if (lastwrite == 1 && strlen(path) < sizeof tapefilename)
         snprintf(tapefilename, sizeof tapefilename, "%s", path);
     mem->tapecount = 0;
+}
+
+namespace {
+
+u32 loc_image_crc(const u8 *image, i32 size) {
+    return size > 0 ? u32(crc32(0L, image, uInt(size))) : 0;
+}
+
+}  // namespace
+
+// A recording in progress is not part of a state: it is written out (and
+// is the tape in the deck) before a state is taken, so nothing of it is lost.
+void TAP::save_state(StateOut &out) const {
+    const u32 len = u32(strnlen(tapefilename, sizeof tapefilename - 1));
+    out.put32(len);
+    out.bytes(tapefilename, len);
+    out.puti32(tapsize);
+    out.put32(loc_image_crc(tapimage, tapsize));
+    out.puti32(tapepos);
+    out.put8(format);
+    out.put8(ntsc);
+    out.put8(started);
+    out.put8(level);
+    out.puti32(halfpend);
+    out.put32(elapsed);
+    out.put32(subsec);
+    out.put8(userlatch);
+    out.put8(tap_header_read[12]);
+}
+
+void TAP::restore_state(StateIn &in) {
+    char name[sizeof tapefilename] = {};
+    const u32 len = in.get32();
+    if (!in.check(len < sizeof name)) return;
+    in.bytes(name, len);
+    const i32 size = in.geti32();
+    const u32 crc = in.get32();
+    const i32 pos = in.geti32();
+    const u8 fmt = in.get8(), nt = in.get8(), st = in.get8(), lv = in.get8();
+    const i32 half = in.geti32();
+    const u32 secs = in.get32(), sub = in.get32();
+    const u8 latch = in.get8(), version = in.get8();
+    if (!in.check(size >= 0 && size <= TAP_MAX_IMAGE && pos >= 0 && pos <= size + TAP_HEADER_SIZE &&
+                  fmt <= TAP_RAW && nt <= 1 && lv <= 1 && half >= 0 && sub < TAP_PAL_HZ))
+        return;
+    u8 *image = nullptr;
+    const bool same =
+        size == tapsize && !strcmp(name, tapefilename) && crc == loc_image_crc(tapimage, tapsize);
+    if (size > 0 && !same) {
+        FILE *f = fopen(name, "rb");
+        image = f ? static_cast<u8 *>(malloc(size_t(size) + 1)) : nullptr;
+        bool ok = image && fread(image, 1, size_t(size) + 1, f) == size_t(size);
+        if (f) fclose(f);
+        if (!ok || loc_image_crc(image, size) != crc) {
+            free(image);
+            in.fail();
+            return;
+        }
+    }
+    // nothing can fail from here on
+    if (recording) finish_recording();
+    if (!same) {
+        free(tapimage);
+        tapimage = image;
+        tapsize = size;
+    }
+    memcpy(tapefilename, name, sizeof tapefilename);
+    tapepos = pos;
+    format = fmt;
+    ntsc = nt;
+    started = st;
+    level = lv;
+    halfpend = half;
+    elapsed = secs;
+    subsec = sub;
+    userlatch = latch;
+    tap_header_read[12] = version;
+    // A state taken while recording comes back playing: the recording was
+    // not in it. The count it had ran to a recording's span.
+    if (mem) {
+        mem->taperec = 0;
+        if (mem->tapecount > (1 << 24)) mem->tapecount = 1;
+        update();
+    }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "k4_fuzz_seeds.h"
+#include "k4_fuzz_tapeload.h"
 #include "k4_fuzz_targets.h"
 #include "machine/cpu.h"
 
@@ -27,6 +28,7 @@ TEST(FuzzSeeds, EveryReaderTakesItsSeeds) {
     run_seeds(k4_seeds_prg(), k4_fuzz_prg);
     run_seeds(k4_seeds_zip(), k4_fuzz_zip);
     run_seeds(k4_seeds_tap(), k4_fuzz_tap);
+    run_seeds(k4_seeds_tapeload(), k4_fuzz_tapeload);
     run_seeds(k4_seeds_settings(), k4_fuzz_settings_file);
     run_seeds(k4_seeds_mapping(), k4_fuzz_mapping_file);
     run_seeds(k4_seeds_drive(), k4_fuzz_drive);

@@ -384,7 +384,11 @@ rd_copy:
         jcs     @sum
         jsr     rd_byte
         sta     T_BYTE
-        lda     T_SHRT
+        bcc     :+
+        jsr     chkstop         ; a bad byte: is the tape still there?
+        jcs     @brk
+        sec
+:       lda     T_SHRT
         jne     @done           ; a block shorter than the one looked for
         lda     T_BYTE
         ldx     T_MODE
@@ -449,6 +453,9 @@ rd_copy:
 @done:  clc
         rts
 @fail:  lda     #1
+        sec
+        rts
+@brk:   lda     #0
         sec
         rts
 
