@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PLATFORM   ?= host
 # `make fuzz`: seconds per target, and which targets (default all: prg zip
-# tap settings mapping drive).
+# tap tapeload settings mapping drive).
 FUZZ_SECONDS ?= 30
 FUZZ_TARGETS ?=
 
