@@ -114,10 +114,13 @@ void dma_write(MEM &m) {
     start_dma(m, kind, m.fastclock ? 115 : 0);
 }
 
-__attribute__((noinline, cold)) static void end_moved_line(MEM &m);
+__attribute__((noinline, cold)) static bool end_moved_line(MEM &m);
 
 void start_line(MEM &m) {
-    if (m.hmoved) end_moved_line(m);
+    if (m.hmoved && end_moved_line(m)) {
+        x = m.xstart;  // the same line goes on, through the window again
+        return;
+    }
     if (m.clrpending) {
         memcpy(&m.clrbuf[0], &m.clrnext[0], 40);
         m.clrpending = 0;
@@ -425,11 +428,44 @@ bool window_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
 constexpr u32 kReloadX = 32;
 constexpr u32 kLatchX = 354;
 
+// The decode table's line increment, dot 376 ($BC). The engine starts its
+// lines 16 dots later (kHcountZero); the two agree as long as the counter
+// counts through both. A move that lands between them without having
+// counted through the first skips the increment: the chip draws on in the
+// same line (the sideways scroll's shift 38 lands on $C2, dot 388, and
+// needs exactly that). Not modelled: a move back out of that stretch after
+// counting through it, which would cost the chip's increment here.
+constexpr u32 kLineIncX = 440;
+
 // Delay, in dots, between a $FF1E write and the moment the counter holds the
 // written value. No source has measured it; 0 puts the written position in
 // the write's own cycle, so that a read right after a write shows the value
 // written. A multiple of 8, so that moves stay whole cells.
 constexpr u32 kHcountDelay = 0;
+
+// The clock of a display line is chip state, switched by the decodes: double
+// from dot 344 to single at dot 400 (here the fast table half runs double
+// at beamx 404-455 and 0-11, 4 dots later, to keep cells whole). A move does
+// not switch it: one that lands in the double stretch from the single one
+// has skipped the switch and runs on at single clock until the stretch is
+// left (the scroll's shift 37 lands on $C6, dot 396, and counts its next 6
+// cycles at 8 dots each). Both halves of a display table are the same
+// outside that stretch, so the single half stands in for the rest of the
+// line, and the next move or line start brings the fast one back. Not
+// modelled: the opposite move, from the double stretch into the single one.
+static bool single_part(u32 bx) {
+    return bx >= 12 && bx < 404;
+}
+
+static void keep_clock(MEM &m, u32 from, u32 to) {
+    if (!m.fastclock) return;
+    const char *base = nullptr;
+    if (m.cycletable == Normal || m.cycletable == Normal + 115) base = Normal;
+    if (m.cycletable == DMA || m.cycletable == DMA + 115) base = DMA;
+    if (!base) return;
+    const bool single = m.cycletable == base || single_part(from);
+    m.cycletable = single && !single_part(to) ? base : base + 115;
+}
 
 static i32 untouched_row(int k) {
     return (k >= 0 && k <= 25) ? k * 40 : 0;
@@ -528,8 +564,9 @@ void move_hcount(MEM &m, u8 v) {
         x = window_x(m, to);
     }
     m.hdrift += i32(from) - i32(to);
-    m.hmoved = 1;
+    m.hmoved = (from < kLineIncX || m.hmoved == 2) && to >= kLineIncX ? 2 : 1;
     m.beamx = to;
+    keep_clock(m, from, to);
     if (m.beamy >= 204) return;
     const i32 j = to <= kReloadX ? 0 : m.hjump - (counted(to) - counted(from));
     if (j == m.hjump) return;
@@ -542,8 +579,26 @@ void move_hcount(MEM &m, u8 v) {
 // pixels ahead of (or behind) the counter, so the line ran that much long
 // (or short). The next line starts on its own row, where an untouched line
 // would have put it; the part of a row that a short line left is black, as
-// the screen is during the sync that came early.
-static void end_moved_line(MEM &m) {
+// the screen is during the sync that came early. True when the move skipped
+// the line increment (kLineIncX): then this is no line start, the line goes
+// on from beamx 0 with the picture running on, and its count starts afresh
+// at the reload ahead, so what the moves did to it is taken back.
+static bool end_moved_line(MEM &m) {
+    if (m.hmoved == 2) {
+        m.beamy--;
+        // A program that keeps one line going pass after pass draws on lower
+        // rows; the drift is kept to a few rows, so the row start worked out
+        // at the line's real end stays within one wrap of the screen.
+        m.hdrift += 456;
+        while (m.hdrift > 2 * SCREEN_W) m.hdrift -= SCREEN_W;
+        m.hmoved = 1;
+        if (m.hjump) {
+            i32 sub;
+            move_rows(m, line_row(m, &sub) + 1, -m.hjump, true);
+            m.hjump = 0;
+        }
+        return true;
+    }
     const i32 size = SCREEN_W * SCREEN_H;
     const i32 at = i32(m.scrptr - m.screen);
     i32 row = at - m.hdrift;
@@ -557,6 +612,7 @@ static void end_moved_line(MEM &m) {
     m.hmoved = 0;
     m.hdrift = 0;
     m.hjump = 0;
+    return false;
 }
 
 // $FF1A/$FF1B: the character position reload, the start of a row in the

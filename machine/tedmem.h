@@ -141,10 +141,11 @@ public:
     // The character position of the moved rows minus 40 per row, which the
     // cursor compare subtracts from crsrpos.
     i32 cpshift;
-    // The line on which $FF1E writes moved the dot counter: hdrift is how far
-    // the picture (scrptr) has run ahead of the counter, which the next line
-    // start takes back; hjump the cells the moves took from (-) or added to
-    // (+) the line's character count.
+    // The line on which $FF1E writes moved the dot counter (hmoved 1, or 2
+    // when a move skipped the line increment): hdrift is how far the picture
+    // (scrptr) has run ahead of the counter, which the next line start takes
+    // back; hjump the cells the moves took from (-) or added to (+) the
+    // line's character count.
     u8 hmoved;
     i32 hdrift;
     i32 hjump;
