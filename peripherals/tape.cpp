@@ -373,8 +373,8 @@ void TAP::finish_recording() {
     tapepos = tapsize;  // the head stands behind what was recorded
     started = 1;
     halfpend = 0;
-    if (lastwrite == 1 && strlen(path) < sizeof tapefilename)
-        snprintf(tapefilename, sizeof tapefilename, "%s", path);
+    const size_t plen = strlen(path);
+    if (lastwrite == 1 && plen < sizeof tapefilename) memcpy(tapefilename, path, plen + 1);
     mem->tapecount = 0;
 }
 
