@@ -132,5 +132,14 @@ extern "C" int SDL_main(int argc, char **argv) {
         zeft_set_load_prg(file, k4_has_type(file, ".zip"));
         psp_kbd_skip_startup_menu();
     }
+    // Checked by the command line already; loaded again after the audio's
+    // start, which puts the sound generator back to its beginning.
+    if (const char *state = k4_front_options.load_state) {
+        if (zeft_load_state_file(state)) {
+            fprintf(stderr, "kesto4: --load-state %s: %s\n", state, zeft_state_message());
+            exit(2);
+        }
+        psp_kbd_skip_startup_menu();
+    }
     for (;;) zeft_frame_pass();
 }
