@@ -5,6 +5,7 @@
 // the low ROM banks, the screen buffer, the slot tables) and an offset in
 // it. Restoring checks each against what the engine can index from it, so
 // a damaged state is refused instead of sending a fetch outside the RAM.
+#include <cstdint>
 #include <cstring>
 
 #include "machine/state_io.h"
@@ -138,8 +139,13 @@ void MEM::save_state(StateOut &out) const {
     out.puti32(ted::tmp);
     out.puti32(ted::x);
     out.puti32(ted::y);
-    out.puti32(i32(ted::grram - ram));
-    out.puti32(i32(ted::colorram - ram));
+    // Rows the engine set up in another MEM (tests run several; the file
+    // scope is shared) are not this machine's: its next display line sets
+    // them up afresh.
+    const long gr = long(uintptr_t(ted::grram) - uintptr_t(ram)),
+               co = long(uintptr_t(ted::colorram) - uintptr_t(ram));
+    out.puti32(gr >= -0x10000 && gr <= 0x20000 ? i32(gr) : 0);
+    out.puti32(co >= 0 && co <= 0x10400 ? i32(co) : 0);
     out.put8(ted::chr);
 }
 
