@@ -2,8 +2,8 @@
 // screen, their actions, and the help text's reading and paging.
 #include <string>
 
-#include "menu_fixture.h"
 #include "machine/tedmem.h"
+#include "menu_fixture.h"
 #include "ui/psp_menu.h"
 #include "ui/psp_menu_help.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 // Rows of the main menu.
 constexpr int Y_SCREENSHOT = 5, Y_VOLUME = 15, Y_HELP = 35, Y_LOAD = 55, Y_KEYBOARD = 65, Y_RESET = 95,
-              Y_BACK = 105, Y_EXIT = 125;
+              Y_BACK = 105, Y_EXIT = 125, Y_SAVE_STATE = 145, Y_LOAD_STATE = 155, Y_DELETE_STATE = 165;
 
 class MainMenu : public MenuTest {};
 
@@ -34,7 +34,9 @@ TEST_F(MainMenu, OpensOnLoadPrgAndWrapsBothWays) {
         tap(GP2X_UP);
     });
     then([&] {
-        EXPECT_TRUE(shows(10, Y_EXIT, "Exit", PSP_SDL_CYAN));
+        // the state items follow Exit, so the top wraps to the last of them
+        EXPECT_TRUE(shows(10, Y_DELETE_STATE, "Delete state    :", PSP_SDL_CYAN));
+        EXPECT_TRUE(shows(10, Y_EXIT, "Exit", PSP_SDL_RED));
         EXPECT_TRUE(shows(10, Y_SCREENSHOT, "Save Screenshot :", PSP_SDL_GREY));
         tap(GP2X_DOWN);
     });
@@ -155,7 +157,7 @@ TEST_F(MainMenu, ExitAsksFirst) {
 // --- the help viewer -------------------------------------------------------
 
 class HelpViewer : public MenuTest {
-protected:
+   protected:
     void write_help(int lines) {
         std::string t;
         for (int i = 0; i < lines; i++) t += "line " + std::to_string(i) + "\r\n";
