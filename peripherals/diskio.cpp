@@ -852,7 +852,10 @@ void IEC_RestoreState(StateIn &in) {
     loc_dos_mode = dos;
     memcpy(loc_status, status_line, sizeof loc_status);
     loc_status_pos = status_pos;
-    if (strcmp(dir, ad_get_drive_dir())) ad_set_drive_dir(dir);
+    // The drive directory the state was made with is on record only: the
+    // one in use stays. A state file may come from anywhere, and taking its
+    // directory would let it choose where on this host the emulated
+    // program's saves land.
     loc_saved_bytes = n;
     if (open_save) loc_resume_save(final, written, n);
 }
