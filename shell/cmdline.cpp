@@ -92,6 +92,8 @@ const char k4_front_usage[] =
     "  keypad 0, Enter, ., +      A, B, X, Y                    F9, F10     SELECT, START\n"
     "  Page Up, Page Down         LTRIGGER, RTRIGGER            keypad * /  volume up, down\n"
     "  F11                        full screen on and off\n"
+    "  Pause                      pause on and off (handheld: VOL UP + VOL DOWN)\n"
+    "  keypad -                   fast-forward while held (handheld: L + R held)\n"
     "  In the menus the arrows move, Return chooses and Escape leaves.\n";
 
 int k4_front_parse(int argc, char **argv, K4FrontOptions *o) {

@@ -20,12 +20,11 @@
 #include "shell/desktop_keys_sdl.h"
 #include "shell/main.h"
 #include "shell/palette.h"
+#include "shell/speed.h"
 #include "ui/psp_kbd.h"
 #include "ui/psp_menu.h"
 #include "ui/psp_orbik.h"
 #include "ui/psp_sdl.h"
-
-
 
 // 76800 table lookups a shown frame: a byte load, a table load and a store
 // each, the loop's own count spread over sixteen pixels (callgrind: 0.46 M
@@ -50,6 +49,39 @@ void loc_emulate_frame() {
     zeft_frames_emulated++;
     gp2x_host_frame_poll();
     psp_update_keys();
+    zeft_speed_buttons(gp2x_held_buttons());
+}
+
+// Sound stops while paused and is muted while running fast; a menu that
+// resumed it in between is overruled at the next pass.
+int loc_speed_muted;
+
+void loc_mute(int on) {
+    if (on)
+        ZEFT.zeft_audio_paused = 1;
+    else if (loc_speed_muted)
+        ZEFT.zeft_audio_paused = 0;
+    loc_speed_muted = on;
+}
+
+// The markers: PAUSE over the middle, >> in the top right corner.
+void loc_marker(int x, int y, const char *text) {
+    psp_sdl_back2_print(x + 1, y + 1, text, psp_sdl_rgb(0, 0, 0));
+    psp_sdl_back2_print(x, y, text, psp_sdl_rgb(255, 255, 0));
+}
+
+// A pass while paused: no emulation, the last picture with the marker, the
+// buttons still polled (the menu opens, the pause ends), at most fifty
+// passes a second.
+void loc_paused_pass() {
+    loc_mute(1);
+    gp2x_host_frame_poll();
+    psp_update_keys();
+    zeft_speed_buttons(gp2x_held_buttons());
+    zeft_show_frame();
+    loc_marker(145, 115, "PAUSE");
+    psp_sdl_flip();
+    SDL_Delay(20);
 }
 
 // The test hook's frozen state: the last picture stays up, and only the
@@ -68,7 +100,12 @@ void loc_emulate_frame() {
 }  // namespace
 
 void zeft_frame_pass() {
+    if (zeft_paused()) return loc_paused_pass();
     loc_emulate_frame();
+    // fast-forward: more frames a pass, without the limiter or the sound
+    const int fast = zeft_fast_forward();
+    loc_mute(fast);
+    for (int i = 1; fast && i < ZEFT_FAST_FRAMES; i++) loc_emulate_frame();
     while (ZEFT.psp_skip_cur_frame > 0) {
         // A countdown left over with skipping switched off would never run
         // out: it is dropped instead.
@@ -81,7 +118,10 @@ void zeft_frame_pass() {
     }
     ZEFT.psp_skip_cur_frame = ZEFT.psp_skip_max_frame;
     zeft_show_frame();
-    zeft_synchronize();
+    if (fast)
+        loc_marker(300, 2, ">>");
+    else
+        zeft_synchronize();
     if (psp_kbd_is_orbik_mode()) {
         orbik_moveTo(-10, -65);
         orbik_render();
