@@ -6,11 +6,10 @@
 // be created (writing), never cut short into some other file's name.
 #include "config/global.h"
 
-#include <strings.h>
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
+#include <sys/stat.h>
 
 #include "config/kbd_map.h"
 #include "config/keyvalue.h"
@@ -47,9 +46,7 @@ bool file_exists(const char *path) {
     return stat(path, &st) == 0;
 }
 
-void set_clock() {
-    gp2xPowerSetClockFrequency(unsigned(ZEFT.psp_cpu_clock));
-}
+void set_clock() { gp2xPowerSetClockFrequency(unsigned(ZEFT.psp_cpu_clock)); }
 
 // The settings file's keys, in the order they are written.
 struct setting {
@@ -82,12 +79,8 @@ void load_game_files() {
 
 }  // namespace
 
-void zeft_audio_pause() {
-    ZEFT.zeft_audio_paused = 1;
-}
-void zeft_audio_resume() {
-    ZEFT.zeft_audio_paused = 0;
-}
+void zeft_audio_pause() { ZEFT.zeft_audio_paused = 1; }
+void zeft_audio_resume() { ZEFT.zeft_audio_paused = 0; }
 
 void zeft_default_settings() {
     ZEFT.zeft_speed_limiter = 0;
@@ -129,9 +122,7 @@ int zeft_load_settings() {
     return loc_zeft_load_settings(path);
 }
 
-int zeft_load_file_settings(const char *path) {
-    return loc_zeft_load_settings(path);
-}
+int zeft_load_file_settings(const char *path) { return loc_zeft_load_settings(path); }
 
 int loc_zeft_save_settings(const char *path) {
     kv_writer w;
@@ -170,9 +161,7 @@ void update_save_name(const char *name) {
         if (slot_path(path, n) && file_exists(path)) ZEFT.zeft_save_used[n] = 1;
 }
 
-void reset_save_name() {
-    update_save_name("");
-}
+void reset_save_name() { update_save_name(""); }
 
 int zeft_set_load_prg(const char *path, int zip) {
     // A path cut to the buffer would name some other file.
@@ -252,9 +241,7 @@ int zeft_kbd_save() {
     return psp_kbd_save_mapping(path);
 }
 
-void emulator_reset() {
-    c_zeft_reset();
-}
+void emulator_reset() { c_zeft_reset(); }
 
 namespace {
 char loc_state_message[512];

@@ -22,9 +22,9 @@ i32 loc_Volume = 50;
 
 // Internal bit of each joystick button number of the GP2X's driver.
 constexpr u32 loc_button_bits[GP2X_BTN_COUNT] = {
-    GP2X_UP,       GP2X_UP_LEFT, GP2X_LEFT,   GP2X_DOWN_LEFT, GP2X_DOWN,     GP2X_DOWN_RIGHT, GP2X_RIGHT,
-    GP2X_UP_RIGHT, GP2X_START,   GP2X_SELECT, GP2X_LTRIGGER,  GP2X_RTRIGGER, GP2X_A,          GP2X_B,
-    GP2X_X,        GP2X_Y,       GP2X_VOL_UP, GP2X_VOL_DOWN,  GP2X_JOY_FIRE,
+    GP2X_UP,      GP2X_UP_LEFT,  GP2X_LEFT,     GP2X_DOWN_LEFT, GP2X_DOWN,     GP2X_DOWN_RIGHT, GP2X_RIGHT,
+    GP2X_UP_RIGHT, GP2X_START,   GP2X_SELECT,   GP2X_LTRIGGER,  GP2X_RTRIGGER, GP2X_A,          GP2X_B,
+    GP2X_X,       GP2X_Y,        GP2X_VOL_UP,   GP2X_VOL_DOWN,  GP2X_JOY_FIRE,
 };
 
 }  // namespace
@@ -79,9 +79,7 @@ void gp2x_ctrl_reset() {
     loc_Volume = 50;
 }
 
-int gp2xGetSoundVolume() {
-    return loc_Volume;
-}
+int gp2xGetSoundVolume() { return loc_Volume; }
 
 int gp2xIncreaseVolume(int value) {
     loc_Volume = loc_Volume + 5 > 100 ? 100 : loc_Volume + 5;
@@ -155,9 +153,7 @@ void gp2x_script_end() {
     loc_script_head = loc_script_tail = 0;
 }
 
-int gp2x_script_active() {
-    return loc_script_on;
-}
+int gp2x_script_active() { return loc_script_on; }
 
 void gp2x_script_button(int button, int down) {
     u32 bit = gp2x_button_bit(button);
@@ -179,9 +175,7 @@ void gp2x_script_mask(u32 mask) {
     }
 }
 
-void gp2x_script_other() {
-    loc_push(GP2X_EV_OTHER, -1);
-}
+void gp2x_script_other() { loc_push(GP2X_EV_OTHER, -1); }
 
 void gp2x_script_idle(int n) {
     if (n <= 0) return;
@@ -189,9 +183,7 @@ void gp2x_script_idle(int n) {
     loc_script[loc_script_tail - 1].idle = n;
 }
 
-int gp2x_script_pending() {
-    return loc_script_tail - loc_script_head;
-}
+int gp2x_script_pending() { return loc_script_tail - loc_script_head; }
 
 void gp2x_script_set_dry_limit(u32 polls, void (*fail)()) {
     loc_dry_limit = polls;

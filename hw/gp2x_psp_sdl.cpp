@@ -11,9 +11,9 @@
 namespace {
 
 gp2x_key_hook loc_key_hook;
-int loc_menu_keys;    // forced menu mode
-int loc_frame_armed;  // the next poll is the frame loop's
-int loc_typing;       // this poll is a typing one
+int loc_menu_keys;     // forced menu mode
+int loc_frame_armed;   // the next poll is the frame loop's
+int loc_typing;        // this poll is a typing one
 
 #if !K4_GP2X
 // The desktop keys of the GP2X buttons, as joystick button numbers of the
@@ -66,64 +66,59 @@ int loc_host_button(SDLKey sym) {
 // A gamepad's hat is its pad: the eight positions as direction bits.
 u32 loc_hat_directions(Uint8 hat) {
     switch (hat) {
-        case SDL_HAT_UP: return GP2X_UP;
-        case SDL_HAT_DOWN: return GP2X_DOWN;
-        case SDL_HAT_LEFT: return GP2X_LEFT;
-        case SDL_HAT_RIGHT: return GP2X_RIGHT;
-        case SDL_HAT_LEFTUP: return GP2X_UP_LEFT;
-        case SDL_HAT_RIGHTUP: return GP2X_UP_RIGHT;
-        case SDL_HAT_LEFTDOWN: return GP2X_DOWN_LEFT;
-        case SDL_HAT_RIGHTDOWN: return GP2X_DOWN_RIGHT;
-        default: return 0;
+    case SDL_HAT_UP: return GP2X_UP;
+    case SDL_HAT_DOWN: return GP2X_DOWN;
+    case SDL_HAT_LEFT: return GP2X_LEFT;
+    case SDL_HAT_RIGHT: return GP2X_RIGHT;
+    case SDL_HAT_LEFTUP: return GP2X_UP_LEFT;
+    case SDL_HAT_RIGHTUP: return GP2X_UP_RIGHT;
+    case SDL_HAT_LEFTDOWN: return GP2X_DOWN_LEFT;
+    case SDL_HAT_RIGHTDOWN: return GP2X_DOWN_RIGHT;
+    default: return 0;
     }
 }
 #endif
 
 gp2x_event loc_translate(const SDL_Event &e) {
     switch (e.type) {
-        case SDL_JOYBUTTONDOWN: return {GP2X_EV_DOWN, e.jbutton.button};
-        case SDL_JOYBUTTONUP: return {GP2X_EV_UP, e.jbutton.button};
+    case SDL_JOYBUTTONDOWN: return {GP2X_EV_DOWN, e.jbutton.button};
+    case SDL_JOYBUTTONUP: return {GP2X_EV_UP, e.jbutton.button};
 #if !K4_GP2X
-        case SDL_JOYHATMOTION:
-            if (e.jhat.which == 0 && e.jhat.hat == 0)
-                return {GP2X_EV_DIRECTIONS, int(loc_hat_directions(e.jhat.value))};
-            break;
-        case SDL_QUIT:
-            // Closing the desktop window ends the program, as the menu's exit does.
-            SDL_Quit();
-            exit(0);
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            int down = e.type == SDL_KEYDOWN;
-            if (e.key.keysym.sym == SDLK_F11) {
-                if (down) psp_sdl_toggle_fullscreen();
-                break;
-            }
-            int button = loc_host_button(e.key.keysym.sym);
-            if (button >= 0) return {down ? GP2X_EV_DOWN : GP2X_EV_UP, button};
-            // Key releases always reach the typing, so that nothing stays
-            // held down across a menu.
-            if (loc_key_hook && (loc_typing || !down)) {
-                gp2x_key k = {int(e.key.keysym.sym), int(e.key.keysym.unicode), down};
-                loc_key_hook(&k);
-            }
+    case SDL_JOYHATMOTION:
+        if (e.jhat.which == 0 && e.jhat.hat == 0) return {GP2X_EV_DIRECTIONS, int(loc_hat_directions(e.jhat.value))};
+        break;
+    case SDL_QUIT:
+        // Closing the desktop window ends the program, as the menu's exit does.
+        SDL_Quit();
+        exit(0);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        int down = e.type == SDL_KEYDOWN;
+        if (e.key.keysym.sym == SDLK_F11) {
+            if (down) psp_sdl_toggle_fullscreen();
             break;
         }
+        int button = loc_host_button(e.key.keysym.sym);
+        if (button >= 0) return {down ? GP2X_EV_DOWN : GP2X_EV_UP, button};
+        // Key releases always reach the typing, so that nothing stays
+        // held down across a menu.
+        if (loc_key_hook && (loc_typing || !down)) {
+            gp2x_key k = {int(e.key.keysym.sym), int(e.key.keysym.unicode), down};
+            loc_key_hook(&k);
+        }
+        break;
+    }
 #endif
-        default: break;
+    default: break;
     }
     return {GP2X_EV_OTHER, -1};
 }
 
 }  // namespace
 
-void gp2x_set_key_hook(gp2x_key_hook hook) {
-    loc_key_hook = hook;
-}
+void gp2x_set_key_hook(gp2x_key_hook hook) { loc_key_hook = hook; }
 
-void gp2x_host_frame_poll() {
-    loc_frame_armed = 1;
-}
+void gp2x_host_frame_poll() { loc_frame_armed = 1; }
 
 int gp2x_host_menu_keys(int on) {
     int was = loc_menu_keys;

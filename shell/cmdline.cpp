@@ -1,13 +1,13 @@
 // The command lines' shared checks, and kesto4's options (see cmdline.h).
 #include "shell/cmdline.h"
 
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "config/global.h"
 #include "config/zip.h"

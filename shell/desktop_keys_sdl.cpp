@@ -80,19 +80,19 @@ constexpr int ID_DEL = 61, ID_LEFT = 65, ID_UP = 66, ID_RIGHT = 67, ID_DOWN = 68
 int desktop_key_id(const gp2x_key &k) {
     bool shift = SDL_GetModState() & KMOD_SHIFT;
     switch (k.sym) {
-        case SDLK_RETURN: return ZEFT_ID_RETURN;
-        case SDLK_BACKSPACE: return ID_DEL;
-        case SDLK_UP: return ID_UP;
-        case SDLK_DOWN: return ID_DOWN;
-        case SDLK_LEFT: return ID_LEFT;
-        case SDLK_RIGHT: return ID_RIGHT;
-        case SDLK_HOME: return shift ? ID_CLEAR : ID_HOME;
-        case SDLK_ESCAPE: return ID_ESC;
-        case SDLK_F1:
-        case SDLK_F2:
-        case SDLK_F3: return (shift ? ID_F4 : ID_F1) + (k.sym - SDLK_F1);
-        case SDLK_F4: return shift ? ID_F7 : ID_HELP;
-        default: break;
+    case SDLK_RETURN: return ZEFT_ID_RETURN;
+    case SDLK_BACKSPACE: return ID_DEL;
+    case SDLK_UP: return ID_UP;
+    case SDLK_DOWN: return ID_DOWN;
+    case SDLK_LEFT: return ID_LEFT;
+    case SDLK_RIGHT: return ID_RIGHT;
+    case SDLK_HOME: return shift ? ID_CLEAR : ID_HOME;
+    case SDLK_ESCAPE: return ID_ESC;
+    case SDLK_F1:
+    case SDLK_F2:
+    case SDLK_F3: return (shift ? ID_F4 : ID_F1) + (k.sym - SDLK_F1);
+    case SDLK_F4: return shift ? ID_F7 : ID_HELP;
+    default: break;
     }
     // Letters of either case, digits, signs and space, as the runner types them.
     int ch = k.unicode;

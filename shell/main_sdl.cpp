@@ -26,6 +26,8 @@
 #include "ui/psp_orbik.h"
 #include "ui/psp_sdl.h"
 
+
+
 // 76800 table lookups a shown frame: a byte load, a table load and a store
 // each, the loop's own count spread over sixteen pixels (callgrind: 0.46 M
 // instructions a frame as a plain loop, 0.25 M unrolled).

@@ -39,12 +39,8 @@ void show_number(char *text, int n) {
     snprintf(text, MENU_VALUE_SIZE, "%d", n);
     string_fill_with_space(text, 4);
 }
-void show_screenshot(char *text) {
-    show_number(text, ZEFT.psp_screenshot_id);
-}
-void show_volume(char *text) {
-    show_number(text, gp2xGetSoundVolume());
-}
+void show_screenshot(char *text) { show_number(text, ZEFT.psp_screenshot_id); }
+void show_volume(char *text) { show_number(text, gp2xGetSoundVolume()); }
 
 psp_menu_result_t do_screenshot(int) {
     psp_screenshot_mode = 10;
@@ -84,9 +80,7 @@ psp_menu_result_t do_reset(int) {
     return MENU_LEAVE;
 }
 
-psp_menu_result_t do_back(int) {
-    return MENU_LEAVE;
-}
+psp_menu_result_t do_back(int) { return MENU_LEAVE; }
 
 psp_menu_result_t do_exit(int) {
     psp_main_menu_exit();

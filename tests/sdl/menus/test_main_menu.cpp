@@ -2,8 +2,8 @@
 // screen, their actions, and the help text's reading and paging.
 #include <string>
 
-#include "machine/tedmem.h"
 #include "menu_fixture.h"
+#include "machine/tedmem.h"
 #include "ui/psp_menu.h"
 #include "ui/psp_menu_help.h"
 
@@ -157,7 +157,7 @@ TEST_F(MainMenu, ExitAsksFirst) {
 // --- the help viewer -------------------------------------------------------
 
 class HelpViewer : public MenuTest {
-   protected:
+protected:
     void write_help(int lines) {
         std::string t;
         for (int i = 0; i < lines; i++) t += "line " + std::to_string(i) + "\r\n";
