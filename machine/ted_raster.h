@@ -167,6 +167,8 @@ inline void window_run_mode(MEM &m, Proc &proc, Run &r, u32 stop) {
         case R_MB: window_run<McBitmap>(m, proc, r, stop); break;
         case R_BLACK: window_run<Black>(m, proc, r, stop); break;
         case R_ILL: window_run<IllegalBank>(m, proc, r, stop); break;
+        case R_HB_OPEN: window_run<HiBitmapOpen>(m, proc, r, stop); break;
+        case R_MB_OPEN: window_run<McBitmapOpen>(m, proc, r, stop); break;
     }
 }
 

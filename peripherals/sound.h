@@ -116,5 +116,8 @@ private:
 
 // Device side (sound_sdl.cpp; only the front end has it).
 void init_audio(MEM *mem);
+// 1 once init_audio found no audio device it could open: kesto4 runs
+// without sound, and the settings menu says so.
+extern int audio_device_missing;
 void audio_callback(void *userdata, unsigned char *stream, int len);
 // The master volume it mixes at is the hardware layer's (gp2xGetSoundVolume).
