@@ -134,6 +134,14 @@ void MEM::save_state(StateOut &out) const {
     out.put8(hmoved);
     out.puti32(hdrift);
     out.puti32(hjump);
+    // the line's character DMA and the bitmap's source
+    out.put8(linedma);
+    out.put8(clrpending);
+    out.put8(dmastarted);
+    out.bytes(clrnext.data, sizeof clrnext.data);
+    out.bytes(chrsave, sizeof chrsave);
+    put_ptr(out, *this, grbase);
+    out.put32(grmask);
     // the engine's file-scope state
     out.puti32(ted::charline);
     out.puti32(ted::tmp);
@@ -229,6 +237,24 @@ void MEM::restore_state(StateIn &in) {
     hjump = in.geti32();
     // end_moved_line wraps the row start once
     in.check(hdrift >= -4 * SCREEN_W && hdrift <= 4 * SCREEN_W);
+    linedma = in.get8();
+    clrpending = in.get8();
+    dmastarted = in.get8();
+    in.bytes(clrnext.data, sizeof clrnext.data);
+    in.bytes(chrsave, sizeof chrsave);
+    // The bitmap reads grbase[offset & grmask]: RAM whole, or one ROM bank.
+    const u8 gr_region = in.get8();
+    const u32 gr_off = in.get32();
+    grmask = in.get32();
+    const bool in_rom = gr_region == REG_ROMHI || gr_region == REG_ROMLO;
+    in.check(linedma <= ted::kDmaPtr &&
+             ((gr_region == REG_RAM && gr_off == 0 && grmask == 0xFFFF) ||
+              (in_rom && gr_off % ROMBANK == 0 && gr_off < 4 * ROMBANK && grmask == 0x3FFF)));
+    grbase = !in.ok()                 ? ram
+             : gr_region == REG_ROMHI ? &romhi[0][0] + gr_off
+             : gr_region == REG_ROMLO ? &romlo[0][0] + gr_off
+                                      : ram;
+    if (!in.ok()) grmask = 0xFFFF;
     ted::charline = in.geti32();
     ted::tmp = in.geti32();
     ted::x = in.geti32();
@@ -238,7 +264,7 @@ void MEM::restore_state(StateIn &in) {
     in.check(ted::charline >= 0 && ted::charline <= 7 && (ted::tmp == 0xF800 || ted::tmp == 0xFC00) &&
              ted::x >= 0 && ted::x <= 456 && gr >= -0x10000 && gr <= 0x20000 && co >= 0 && co <= 0x10400);
     // Bitmap and row fetches mask the address they form from these.
-    ted::grram = ram + (gr >= -0x10000 && gr <= 0x20000 ? gr : 0);
+    ted::grram = const_cast<u8 *>(grbase) + (gr >= -0x10000 && gr <= 0x20000 ? gr : 0);
     ted::colorram = ram + (co >= 0 && co <= 0x10400 ? co : 0);
     ted::batch_active = false;
     refresh_readmap();
