@@ -5,13 +5,13 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PLATFORM   ?= host
 # `make fuzz`: seconds per target, and which targets (default all: prg zip
-# tap settings mapping drive).
+# tap settings mapping drive d64).
 FUZZ_SECONDS ?= 30
 FUZZ_TARGETS ?=
 
 # Everything the build and the tests need, as Debian packages.
 PACKAGES = build-essential cmake pkg-config libgtest-dev libpng-dev zlib1g-dev \
-           cc65 libsdl1.2-dev libsdl-image1.2-dev python3 \
+           cc65 libsdl1.2-dev libsdl-image1.2-dev python3 cc1541 cbmconvert \
            xfonts-base console-setup-linux xvfb xdotool imagemagick python3-pil
 # Only `make fuzz` needs these (clang's libFuzzer and sanitizer runtimes).
 FUZZ_PACKAGES = clang libclang-rt-14-dev

@@ -27,6 +27,7 @@
 #include "shell/typist.h"
 #include "peripherals/sound.h"
 #include "peripherals/archdep.h"
+#include "peripherals/d64.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ struct Options {
     const char *load = nullptr;
     const char *type = nullptr;
     const char *drive_dir = nullptr;
+    const char *disk = nullptr;
     const char *until_text = nullptr;
     const char *save_state = nullptr;
     const char *load_state = nullptr;
@@ -69,6 +71,7 @@ const char USAGE[] =
     "                        full bitmap modes it is the text screen that GRAPHIC 0 brings back\n"
     "  --wav OUT.wav         record the sound, 44100 Hz, 8-bit mono\n"
     "  --drive-dir DIR       the disk drive's directory instead of $HOME/zeft\n"
+    "  --disk IMAGE.d64      put the disk image in drive 8 (nothing is loaded)\n"
     "  --load-state FILE     start from the machine state in FILE instead of a fresh start\n"
     "  --save-state FILE     at the end, write the machine state to FILE\n"
     "  --until-text TEXT     stop with status 0 once TEXT is on the text screen, else status 1\n"
@@ -352,6 +355,13 @@ int check_files(Options &o) {
         if (!k4_check_load_file("kesto4-run", "--load", o.load)) return 2;
         if (strlen(o.load) >= size_t(ZEFT_PATH_MAX)) return usage_error("--load %s: path too long", o.load);
     }
+    if (o.disk) {
+        const char *why = nullptr;
+        if (d64_check(o.disk, &why) != D64_OK) {
+            fprintf(stderr, "kesto4-run: --disk %s: %s\n", o.disk, why);
+            return 2;
+        }
+    }
     if (o.load_state) {
         if (o.load) return usage_error("--load and --load-state exclude each other: %s", o.load_state);
         if (!k4_check_input_file("kesto4-run", "--load-state", o.load_state)) return 2;
@@ -399,6 +409,8 @@ int parse(int argc, char **argv, Options &o) {
             o.drive_dir = v;
         } else if (a == "--bench") {
             o.bench = true;
+        } else if (a == "--disk") {
+            if (!value(o.disk)) return usage_error("%s needs a disk image", a.c_str());
         } else if (a == "--show-frames") {
             o.show_frames = true;
         } else if (a == "--play-sound") {
@@ -488,6 +500,10 @@ int main(int argc, char **argv) {
     }
 
     // As the menu does it: reset now, load at the end of the tenth frame.
+    if (o.disk && d64_mount(o.disk) != D64_OK) {
+        fprintf(stderr, "kesto4-run: --disk %s: cannot be mounted\n", o.disk);
+        return 2;
+    }
     if (o.load) zeft_set_load_prg(o.load, k4_has_type(o.load, ".zip"));
     bool until = o.until_text || o.until_addr >= 0;
     bool reached = false;
