@@ -24,7 +24,7 @@ TEST_F(StateMenu, SaveLoadAndDeleteInASlot) {
             if (shows(180, 70, m, PSP_SDL_YELLOW) || shows(180, 70, m, PSP_SDL_RED)) last_message = m;
     };
     then([&] {
-        taps(GP2X_DOWN, 6);  // from Load PRG past Exit
+        taps(GP2X_UP, 6);  // from Load PRG over the top: Delete, Load, Save state
     });
     then([&] {
         EXPECT_TRUE(shows(10, Y_SAVE, "Save state      :", PSP_SDL_CYAN));
@@ -58,7 +58,7 @@ TEST_F(StateMenu, SaveLoadAndDeleteInASlot) {
         tap(GP2X_B);
     });
     then([&] {
-        EXPECT_TRUE(shows(180, 70, "press X to confirm !", PSP_SDL_RED));
+        EXPECT_TRUE(shows(180, 70, PSP_MENU_CONFIRM_TEXT, PSP_SDL_RED));
         tap(GP2X_A);
     });
     then([&] {
@@ -67,7 +67,7 @@ TEST_F(StateMenu, SaveLoadAndDeleteInASlot) {
         tap(GP2X_B);  // delete asks too; X confirms
     });
     then([&] {
-        EXPECT_TRUE(shows(180, 70, "press X to confirm !", PSP_SDL_RED));
+        EXPECT_TRUE(shows(180, 70, PSP_MENU_CONFIRM_TEXT, PSP_SDL_RED));
         tap(GP2X_X);
     });
     then([&] {
@@ -96,7 +96,7 @@ TEST_F(StateMenu, ARefusedStateShowsWhy) {
                 shows(10, 190, "the state file is cut short", PSP_SDL_RED);
     };
     then([&] {
-        taps(GP2X_DOWN, 7);
+        taps(GP2X_UP, 5);
         tap(GP2X_B);
     });
     then([&] {
