@@ -12,8 +12,11 @@ echo "zeft_speed_limiter=50" > "$XWIN_DIR/set/default.set"
 xwin_start_kesto4
 menu_leave_startup
 # Text rows 0-5 (y 20-68): the banner, the typed line, its answer and
-# READY.; the cursor's row below is left out (it blinks).
+# READY.; rows 7-9 (y 76-100) below the cursor's row, which is left out
+# (it blinks), are empty then and hold the second line and its answer
+# once the machine has changed.
 box="0 20 320 68"
+below="0 76 320 100"
 xwin_type 'print "saved"'
 xwin_key Return
 sleep 1
@@ -33,7 +36,7 @@ xwin_type 'print "changed"'
 xwin_key Return
 sleep 1
 xwin_capture "$XWIN_DIR/changed.png"
-xwin_compare "$XWIN_DIR/changed.png" "$XWIN_DIR/saved.png" 0 $box >/dev/null &&
+xwin_compare "$XWIN_DIR/changed.png" "$XWIN_DIR/saved.png" 0 $below >/dev/null &&
   xwin_fail "the machine did not change"
 
 # Load state is one below, on the same slot; loading leaves the menu.
@@ -43,4 +46,6 @@ menu_key KP_2
 menu_wait_cyan 10 155 100 164 5 || xwin_fail "Load state is not selected"
 menu_key KP_Enter
 xwin_wait_match "$XWIN_DIR/saved.png" 10 0 $box || xwin_fail "the window does not show the saved screen"
+xwin_wait_match "$XWIN_DIR/saved.png" 5 0 $below || xwin_fail "the changed lines are still on the screen"
+[ -s "$XWIN_DIR/save/sav_default_2.sta" ] || xwin_fail "slot 2's file is gone"
 echo "slot 2 brought the saved machine back"
