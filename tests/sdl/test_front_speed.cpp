@@ -117,10 +117,10 @@ TEST_F(Speed, FastForwardRunsWithoutTheLimiterWhileHeld) {
     }
 }
 
-// Letters A on the text screen.
-int letters_a() {
+// Letters A (or another screen code) on the text screen.
+int letters_a(u8 code = 1) {
     int n = 0;
-    for (int i = 0; i < 1000; i++) n += ted8360->ram[0x0C00 + i] == 1;
+    for (int i = 0; i < 1000; i++) n += ted8360->ram[0x0C00 + i] == code;
     return n;
 }
 
@@ -130,6 +130,8 @@ TEST_F(Speed, OnePressTypesOneLetterAtAnySpeed) {
     gp2x_script_begin(1000, 1);
     gp2x_script_set_dry_limit(1000000, nullptr);
     gp2x_set_key_hook(desktop_keys_hook);
+    // past the start-up's quiet 0.8 s, after which the buttons are read
+    for (int i = 0; i < 900; i++) zeft_frame_pass();
     struct {
         const char *how;
         i32 limiter;
@@ -148,6 +150,17 @@ TEST_F(Speed, OnePressTypesOneLetterAtAnySpeed) {
         if (c.fast) gp2x_script_button(GP2X_BTN_FAST, 0);
         for (int i = 0; i < 30; i++) zeft_frame_pass();
         EXPECT_EQ(letters_a() - before, 1);
+
+        // B of the default mapping types the key 1, held as long as the A
+        const int ones = letters_a(0x31);
+        if (c.fast) gp2x_script_button(GP2X_BTN_FAST, 1);
+        gp2x_script_mask(GP2X_B);
+        gp2x_script_idle(200);
+        gp2x_script_mask(0);
+        if (c.fast) gp2x_script_button(GP2X_BTN_FAST, 0);
+        for (int i = 0; i < 300 && gp2x_script_pending(); i++) zeft_frame_pass();
+        for (int i = 0; i < 30; i++) zeft_frame_pass();
+        EXPECT_EQ(letters_a(0x31) - ones, 1);
     }
     desktop_keys_release_all();
 }
