@@ -16,8 +16,11 @@ namespace {
 
 enum Region : u8 { REG_RAM = 0, REG_ROMHI = 1, REG_ROMLO = 2 };
 
-// A character set pointer reaches 2048 bytes on (256 characters of 8).
-constexpr u32 kCharsetSpan = 2048;
+// A character set pointer reaches 1024 bytes on (128 characters of 8), or
+// 2048 with 256 characters; a 128-character set may start at $FC00.
+u32 charset_span(const MEM &m) {
+    return m.chr256 ? 2048 : 1024;
+}
 
 void put_ptr(StateOut &out, const MEM &m, const u8 *p) {
     const u8 *hi = &m.romhi[0][0], *lo = &m.romlo[0][0];
@@ -150,7 +153,8 @@ void MEM::save_state(StateOut &out) const {
     // Rows the engine set up in another MEM (tests run several; the file
     // scope is shared) are not this machine's: its next display line sets
     // them up afresh.
-    const long gr = long(uintptr_t(ted::grram) - uintptr_t(ram)),
+    // The bitmap row is an offset from grbase, the bitmap's source.
+    const long gr = long(uintptr_t(ted::grram) - uintptr_t(grbase)),
                co = long(uintptr_t(ted::colorram) - uintptr_t(ram));
     out.puti32(gr >= -0x10000 && gr <= 0x20000 ? i32(gr) : 0);
     out.puti32(co >= 0 && co <= 0x10400 ? i32(co) : 0);
@@ -209,6 +213,8 @@ void MEM::restore_state(StateIn &in) {
     in.bytes(chrbuf.data, sizeof chrbuf.data);
     in.bytes(clrbuf.data, sizeof clrbuf.data);
     charrow = in.geti32();
+    // -1 above the first row, then counted up to the engine's last row
+    in.check(charrow >= -1 && charrow <= 38);
     charrom = in.get8();
     chr256 = in.geti32();
     ecmode = in.geti32();
@@ -218,18 +224,18 @@ void MEM::restore_state(StateIn &in) {
     u8 *p;
     colorbank = (p = get_ptr(in, *this, 0x800)) ? p : fallback;
     grbank = (p = get_ptr(in, *this, 1)) ? p : fallback;
-    charrambank = (p = get_ptr(in, *this, kCharsetSpan)) ? p : fallback;
-    charrombank = (p = get_ptr(in, *this, kCharsetSpan)) ? p : fallback;
-    charset = (p = get_ptr(in, *this, kCharsetSpan)) ? p : fallback;
+    charrambank = (p = get_ptr(in, *this, charset_span(*this))) ? p : fallback;
+    charrombank = (p = get_ptr(in, *this, charset_span(*this))) ? p : fallback;
+    charset = (p = get_ptr(in, *this, charset_span(*this))) ? p : fallback;
     in.bytes(hibmcol, sizeof hibmcol);
     in.bytes(mctextcol, sizeof mctextcol);
     in.bytes(eccol, sizeof eccol);
     in.bytes(mcbmcol, sizeof mcbmcol);
-    // Row starts are counts of at most 10 bits, moved by whole rows; the
-    // fetches mask what they add to them, so generous limits are safe.
-    get_array(in, bmrowoff, -0x10000, 0x10000);
-    get_array(in, rowoff, -0x800, 0x800);
-    get_array(in, cprow, -0x800, 0x800);
+    // Row starts are 10-bit counts (bitmap offsets: the count times 8 plus
+    // the line); the row fetch adds them to the matrix unmasked.
+    get_array(in, bmrowoff, 0, 0x1FFF);
+    get_array(in, rowoff, 0, 0x3FF);
+    get_array(in, cprow, 0, 0x3FF);
     rowsmoved = in.get8();
     cpshift = in.geti32();
     hmoved = in.get8();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,22 +37,46 @@ inline int k4_fuzz_state(const std::string &, const uint8_t *data, size_t size) 
     static uint8_t before[K4_STATE_MAX], after[K4_STATE_MAX];
     MEM &m = *ted8360;
     m.cpu = machine;
+    // Every input starts from the same machine, so that what an input does
+    // does not hang on the inputs before it (and a crash replays alone).
+    static uint8_t start[K4_STATE_MAX];
+    static uint32_t start_size;
+    char msg[256];
+    if (!start_size) {
+        machine->reset();
+        for (int i = 0; i < 12; i++) m.ted_process();
+        start_size = k4_state_write(m, *machine, start, sizeof start);
+    }
+    if (k4_state_read(m, *machine, start, start_size, msg, sizeof msg) != K4_STATE_OK) return 1;
     std::vector<uint8_t> fixed(data, data + size);
     k4_state_fix_up(fixed);
     int bad = 0;
     std::vector<uint8_t> raw(data, data + size);
     for (std::vector<uint8_t> *in : {&raw, &fixed}) {
         const uint32_t n0 = k4_state_write(m, *machine, before, sizeof before);
-        char msg[256];
         const int rc = k4_state_read(m, *machine, in->data(), uint32_t(in->size()), msg, sizeof msg);
         if (rc == K4_STATE_OK) {
-            // the restored machine runs, and saves again
+            // the restored machine runs, and its own state is taken again
             m.ted_process();
-            if (!k4_state_write(m, *machine, after, sizeof after)) bad = 1;
+            const uint32_t n2 = k4_state_write(m, *machine, after, sizeof after);
+            // ... and reads back as itself
+            static uint8_t again[K4_STATE_MAX];
+            if (!n2 || k4_state_read(m, *machine, after, n2, msg, sizeof msg) != K4_STATE_OK) {
+                fprintf(stderr, "a running machine's own state refused: %s\n", msg);
+                bad = 1;
+            } else if (k4_state_write(m, *machine, again, sizeof again) != n2 || memcmp(again, after, n2)) {
+                fprintf(stderr, "a running machine's own state does not read back as itself\n");
+                bad = 1;
+            }
             continue;
         }
         const uint32_t n1 = k4_state_write(m, *machine, after, sizeof after);
-        if (n0 != n1 || memcmp(before, after, n0) || !msg[0]) bad = 1;
+        if (n0 != n1 || memcmp(before, after, n0) || !msg[0]) {
+            uint32_t at = 0;
+            while (at < n0 && at < n1 && before[at] == after[at]) at++;
+            fprintf(stderr, "refused (%s) but the state changed at byte %u of %u/%u\n", msg, at, n0, n1);
+            bad = 1;
+        }
     }
     // a save in progress taken up from the input ends with it
     IEC_Reset();

@@ -410,3 +410,21 @@ TEST(State, TheDiskImageComesBackByItsPathAndContents) {
 }
 
 }  // namespace
+
+namespace {
+
+// Found by the fuzz target: a 128-character set in RAM at $FC00 reaches
+// only to the end of the RAM and is a state like any other.
+TEST(State, ACharacterSetAtTheTopOfTheRamRestores) {
+    Machine a;
+    a.frames(10);
+    a.m->wrt(0xFF12, 0x04);  // characters from RAM
+    a.m->wrt(0xFF13, 0xFC);
+    a.frames(2);
+    Machine b;
+    std::string why;
+    ASSERT_EQ(b.load(a.save(), &why), K4_STATE_OK) << why;
+    expect_same_machine(a, b);
+}
+
+}  // namespace
