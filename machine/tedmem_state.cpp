@@ -253,7 +253,7 @@ void MEM::restore_state(StateIn &in) {
     const u32 gr_off = in.get32();
     grmask = in.get32();
     const bool in_rom = gr_region == REG_ROMHI || gr_region == REG_ROMLO;
-    in.check(linedma <= ted::kDmaPtr &&
+    in.check(linedma <= ted::kDmaPtr && clrpending <= 1 && dmastarted <= 1 &&
              ((gr_region == REG_RAM && gr_off == 0 && grmask == 0xFFFF) ||
               (in_rom && gr_off % ROMBANK == 0 && gr_off < 4 * ROMBANK && grmask == 0x3FFF)));
     grbase = !in.ok()                 ? ram
@@ -272,6 +272,8 @@ void MEM::restore_state(StateIn &in) {
     // Bitmap and row fetches mask the address they form from these.
     ted::grram = const_cast<u8 *>(grbase) + (gr >= -0x10000 && gr <= 0x20000 ? gr : 0);
     ted::colorram = ram + (co >= 0 && co <= 0x10400 ? co : 0);
+    // no run of groups is watching the RAM between two cycles
+    watchlo = watchlen = 0;
     ted::batch_active = false;
     refresh_readmap();
 }
