@@ -177,15 +177,16 @@ void start_line(MEM &m) {
 // (the position, the counters, the timers) and through the interrupt flags,
 // which change within a line only when a timer fires; and the raster sees
 // the processor only through register writes and through the RAM it paints
-// from. In the border nothing is painted from RAM, and text modes with the
-// character set in ROM paint only from the row copied at the bad line. So
-// over such steps, without held cycles and before the next timer fire, the
-// processor runs all its cycles in one call while the raster stays behind;
-// a register access of the processor first brings the raster up to its own
-// cycle (catch_up), a write that changes the raster's plan ends the run
-// after its cycle, and the rest is drawn at the end. Every access thus sees
-// the raster of its own cycle, and every pixel and count comes out as if
-// stepped.
+// from. In the border nothing is painted from RAM; in the window the modes
+// paint from the TED's buffers, filled at the line start, and from glyphs or
+// bitmap bytes in ROM or RAM. So over such steps, without held cycles and
+// before the next timer fire, the processor runs all its cycles in one call
+// while the raster stays behind; a register access of the processor, or a
+// write into the RAM the run paints from (MEM::watchlo), first brings the
+// raster up to its own cycle (catch_up), a write that changes the raster's
+// plan ends the run after its cycle, and the rest is drawn at the end. Every
+// access thus sees the raster of its own cycle, and every pixel and count
+// comes out as if stepped.
 
 namespace {
 
@@ -390,12 +391,46 @@ bool border_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
     return run_steps(m, cpu, r, plan->one, 2, n) >= 0;
 }
 
+// The RAM a window run paints from, [lo, lo + len): the glyph lines of the
+// character set, or the bitmap bytes of the line's cells (columns -1 to 47,
+// and 48 for the second half of a scrolled group). Stretches whose source reaches the stack page (which pushes write
+// without the bus's check), $FD00 and above, or wraps past $FFFF are not
+// run in one call; neither is anything painted from the open bus.
+static bool window_source(const MEM &m, RenderKind kind, u32 *lo, u32 *len) {
+    const uintptr_t ram = uintptr_t(m.ram);
+    switch (kind) {
+        case R_HI:
+        case R_RV:
+        case R_MC:
+        case R_EC: {
+            const uintptr_t cs = uintptr_t(m.charset);
+            if (cs < ram || cs >= ram + sizeof m.ram) {
+                *len = 0;  // ROM: nothing the processor can change
+                return true;
+            }
+            *lo = u32(cs - ram);
+            *len = 2048;
+            break;
+        }
+        case R_HB:
+        case R_MB:
+            if (m.grbase != m.ram) {
+                *len = 0;
+                return true;
+            }
+            if (grram - m.ram < 8) return false;
+            *lo = u32(grram - m.ram) - 8;
+            *len = 8 * 50;
+            break;
+        default: return false;
+    }
+    return *lo + *len <= 0xFD00 && (*lo >= 0x200 || *lo + *len <= 0x100);
+}
+
 bool window_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
     const RenderKind kind = render_kind(m.scrmode);
-    if (kind != R_HI && kind != R_RV && kind != R_MC && kind != R_EC) return false;
-    // glyphs from ROM, which the processor cannot change under the run
-    const uintptr_t cs = uintptr_t(m.charset), ram = uintptr_t(m.ram);
-    if (cs >= ram && cs < ram + sizeof m.ram) return false;
+    u32 lo = 0, len = 0;
+    if (!window_source(m, kind, &lo, &len)) return false;
     const SlotPlan *plan = plan_of(r.table);
     if (!plan) return false;
     u32 n = (stop - r.bx + 7) >> 3;
@@ -405,12 +440,19 @@ bool window_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
         if (h == 0) return false;
         if (n > h) n = h;
     }
+    m.watchlo = lo;
+    m.watchlen = len;
+    bool done;
     switch (kind) {
-        case R_HI: return window_steps<HiText>(m, cpu, r, plan->two, n);
-        case R_RV: return window_steps<RvText>(m, cpu, r, plan->two, n);
-        case R_MC: return window_steps<McText>(m, cpu, r, plan->two, n);
-        default: return window_steps<EcText>(m, cpu, r, plan->two, n);
+        case R_HI: done = window_steps<HiText>(m, cpu, r, plan->two, n); break;
+        case R_RV: done = window_steps<RvText>(m, cpu, r, plan->two, n); break;
+        case R_MC: done = window_steps<McText>(m, cpu, r, plan->two, n); break;
+        case R_EC: done = window_steps<EcText>(m, cpu, r, plan->two, n); break;
+        case R_HB: done = window_steps<HiBitmap>(m, cpu, r, plan->two, n); break;
+        default: done = window_steps<McBitmap>(m, cpu, r, plan->two, n); break;
     }
+    m.watchlen = 0;
+    return done;
 }
 
 // ---------------------------------------------------------------------------

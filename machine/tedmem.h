@@ -14,6 +14,10 @@
 #include "peripherals/tape.h"
 
 class CPU;
+class MEM;
+namespace ted {
+void catch_up(MEM &m);
+}
 class StateOut;
 class StateIn;
 
@@ -163,6 +167,11 @@ public:
     // so a flip only moves the pointer; anything else that changes rammode,
     // curlorom or curhirom (a bank select, a test) must call
     // refresh_readmap() before the next read.
+    // While the processor runs a stretch of window groups in one call
+    // (ted_raster.cpp), the RAM those groups paint from (glyphs, or bitmap
+    // bytes): a write in [watchlo, watchlo + watchlen) first brings the
+    // picture up to the write's own cycle. watchlen is 0 outside such runs.
+    u32 watchlo, watchlen;
     const u8 *romside[256];
     const u8 *ramside[256];
     const u8 *const *readmap;
@@ -189,6 +198,7 @@ public:
         addr &= 0xFFFF;
         // one compare leaves out the processor port ($0000/$0001) as well
         if (addr - 2u < 0xFD00u - 2u) {
+            if (addr - watchlo < watchlen) ted::catch_up(*this);
             ram[addr] = value;
             return;
         }

@@ -289,6 +289,14 @@ void dd_command(const char *command, u8 *out, i32 *len, i32 *pos) {
     if (loc_is(cmd, "U2", "UB")) return loc_block_write(cmd, false, *pos);
     if (loc_is(cmd, "B-A")) return loc_block_alloc(cmd, true);
     if (loc_is(cmd, "B-F")) return loc_block_alloc(cmd, false);
+    // UI+ and UI- choose the bus timing, which this drive does not have;
+    // the reset commands answer with its name, as after power-on, and there
+    // is nothing else to reset.
+    if (loc_is(cmd, "UI+", "UI-")) return;
+    if (loc_is(cmd, "UI") || loc_is(cmd, "UJ") || loc_is(cmd, "U9") || loc_is(cmd, "U:")) {
+        dd_status = {73, 0, 0};
+        return;
+    }
     if (loc_is(cmd, "B-P")) {
         int v[2];
         if (loc_numbers(cmd, v, 2) < 2) return (void)fail(30);

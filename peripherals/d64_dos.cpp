@@ -39,6 +39,7 @@ const char *dd_error_text(int code) {
         case 67: return "ILLEGAL TRACK OR SECTOR";
         case 71: return "DIR ERROR";
         case 72: return "DISK FULL";
+        case 73: return "KESTO4 DOS 1541";
         case 74: return "DRIVE NOT READY";
         default: return "ERROR";
     }

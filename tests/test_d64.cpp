@@ -470,6 +470,8 @@ TEST_F(D64Test, BlockCommands) {
                            img.begin() + long(offset(18, 0))));
     bus(0x5F);
     port(0xE0);
+    EXPECT_EQ(command("UJ"), "73,KESTO4 DOS 1541,00,00");
+    EXPECT_EQ(command("UI-"), "00, OK,00,00");
     // No drive processor: memory commands are refused.
     EXPECT_EQ(command(std::string("M-W\x00\x05\x01\x60", 7)), "31,SYNTAX ERROR,00,00");
     EXPECT_EQ(command(std::string("M-E\x00\x05", 5)), "31,SYNTAX ERROR,00,00");

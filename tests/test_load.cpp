@@ -115,7 +115,6 @@ TEST_F(LoadTest, DiskImageTypesTheDiskLoadOnly) {
     EXPECT_EQ(ram(), before);
     ASSERT_EQ(c_zeft_load_prg(put("disk.D64", k4_bytes(174848, 0xAA)).c_str()), 0);
     EXPECT_TRUE(d64_mounted());
-    d64_eject();
     const u8 codes[9] = {0x44, 0xCC, 0x22, 0x2A, 0x0D, 0x52, 0x55, 0x4E, 0x0D};
     EXPECT_EQ(m.ram[0xEF], 9);
     EXPECT_EQ(memcmp(m.ram + 0x527, codes, 9), 0);
@@ -125,6 +124,10 @@ TEST_F(LoadTest, DiskImageTypesTheDiskLoadOnly) {
             ASSERT_EQ(after[a], before[a]) << std::hex << a;
         }
     }
+    // A reset keeps the disk in the drive, as a real drive would.
+    c_zeft_reset();
+    EXPECT_TRUE(d64_mounted());
+    d64_eject();
 }
 
 // As a player starts a tape: PLAY down, LOAD"",1 and RUN typed (in their

@@ -349,8 +349,8 @@ bool write_screenshot(const char *path, const MEM &m) {
 int check_files(Options &o) {
     if (o.load) {
         static char found[ZEFT_PATH_MAX];
-        // The disk image only starts a typed disk load from the drive
-        // directory, so its name may also be one of that directory's files.
+        // A bare disk image name may also be one of the drive directory's
+        // files.
         struct stat st;
         if (k4_has_type(o.load, ".d64") && stat(o.load, &st) != 0 && !strchr(o.load, '/')) {
             int n = snprintf(found, sizeof found, "%s/%s", ad_get_drive_dir(), o.load);
@@ -512,8 +512,6 @@ int main(int argc, char **argv) {
             }
             return 2;
         }
-        // the drive directory asked for here wins over the state's
-        if (o.drive_dir) ad_set_drive_dir(o.drive_dir);
     }
 
     // As the menu does it: reset now, load at the end of the tenth frame.
