@@ -165,7 +165,10 @@ extern "C" int SDL_main(int argc, char **argv) {
     // Checked by the command line already; loaded again after the audio's
     // start, which puts the sound generator back to its beginning.
     if (const char *state = k4_front_options.load_state) {
-        if (zeft_load_state_file(state)) {
+        SDL_LockAudio();
+        const int failed = zeft_load_state_file(state);
+        SDL_UnlockAudio();
+        if (failed) {
             fprintf(stderr, "kesto4: --load-state %s: %s\n", state, zeft_state_message());
             exit(2);
         }

@@ -1,6 +1,8 @@
 // The main menu (see psp_menu.h).
 #include "ui/psp_menu.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -196,7 +198,12 @@ bool confirmed() {
 
 psp_menu_result_t do_save_state(int) {
     if (ZEFT.zeft_save_used[loc_slot] && !confirmed()) return MENU_STAY_AT_ONCE;
-    if (zeft_snapshot_save_slot(loc_slot))
+    // The audio thread's generator is part of the state: it stands still
+    // while the state is taken or put back.
+    SDL_LockAudio();
+    const int failed = zeft_snapshot_save_slot(loc_slot);
+    SDL_UnlockAudio();
+    if (failed)
         state_failed("Can't save state !");
     else
         psp_menu_message(psp_display_screen_menu, 180, 70, "State saved !", MENU_YELLOW);
@@ -204,7 +211,10 @@ psp_menu_result_t do_save_state(int) {
 }
 
 psp_menu_result_t do_load_state(int) {
-    if (!zeft_snapshot_load_slot(loc_slot)) return MENU_LEAVE;
+    SDL_LockAudio();
+    const int failed = zeft_snapshot_load_slot(loc_slot);
+    SDL_UnlockAudio();
+    if (!failed) return MENU_LEAVE;
     state_failed("Can't load state !");
     return MENU_STAY_AT_ONCE;
 }
