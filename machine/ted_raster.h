@@ -187,6 +187,7 @@ void run_frame(MEM &m, Proc &proc) {
         if (r.bx == 456) {
             m.beamx = r.bx = 0;
             m.beamy++;
+            m.linecount++;
             m.scrptr = r.sp;
             start_line(m);
             r.sp = m.scrptr;

@@ -39,6 +39,11 @@ public:
     char romhiname[4][256];
     u32 beamx;
     u32 beamy;
+    // Raster lines begun since power-on (wraps): the serial bus's clock.
+    u32 linecount = 0;
+    // 1 while the serial bus owns the port: page 0 is then read through
+    // read_high, so that every read of $0001 sees the bus lines.
+    u8 porthook = 0;
     u32 hstart, hend;
     // Renderer position of a display line's first group: hstart - hshift,
     // worked out when $FF07 is written rather than at every line start.
@@ -152,7 +157,9 @@ public:
     }
     void wrt(u32 addr, u8 value) {
         addr &= 0xFFFF;
-        if (addr < 0xFD00) {
+        // one compare for both ends: the port at $0000/$0001 wraps round
+        // to the top and goes to wrt_io with the I/O page
+        if (addr - 2 < 0xFD00 - 2) {
             ram[addr] = value;
             return;
         }
@@ -160,6 +167,7 @@ public:
     }
 
     void refresh_readmap();
+    void set_port_hook(bool on);
     // $FF3E (all_ram 0: ROM visible, bit 0 of $FF13 set) and $FF3F (1).
     // Both read maps are current (see refresh_readmap), so only the
     // pointer moves.
