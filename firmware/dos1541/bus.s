@@ -7,7 +7,9 @@
 ;
 ; Timing, counted at 1 MHz: a talker that keeps CLK released over 216 us
 ; after we are ready means EOI, answered with DATA held 80 us; as talker
-; we hold each bit 30 us with CLK pulled and 60 us released.
+; we hold each bit 70 us with CLK pulled and 60 us released: the computer
+; stops for up to about 45 us when the TED fetches a character row, and a
+; phase shorter than that may pass unseen.
 
         .include "dos.inc"
 
@@ -233,7 +235,7 @@ send_byte:
         bcs     :+
         ora     #$02            ; DATA pulled: a 0
 :       sta     BUSPB
-        ldy     #6
+        ldy     #14
 :       dey
         bne     :-
         and     #$F7            ; CLK released: valid

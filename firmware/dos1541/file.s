@@ -66,7 +66,8 @@ open_file:
 @notfound:
         lda     #62
         jmp     set_status
-@found: lda     FILEBUF + 1,x
+@found: ldx     ENTRY
+        lda     FILEBUF + 1,x
         sta     FTRK
         lda     FILEBUF + 2,x
         sta     FSEC
