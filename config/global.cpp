@@ -57,7 +57,12 @@ const setting loc_settings[] = {
     {"zeft_snd_enable", &ZEFT_t::zeft_snd_enable},
     {"zeft_render_mode", &ZEFT_t::zeft_render_mode},
     {"zeft_speed_limiter", &ZEFT_t::zeft_speed_limiter},
+    // The settings menu shows the port, so its "Save settings" keeps it.
+    {"psp_active_joystick", &ZEFT_t::psp_active_joystick},
 };
+// The master volume lives in the hardware layer (the audio thread reads it
+// there) but is kept in the settings file with the rest.
+constexpr const char *VOLUME_KEY = "zeft_volume";
 
 // Copies path (at most 255 characters) and cuts it at the last "." of its
 // file name part; a dot in a directory name is not an extension.
@@ -66,6 +71,27 @@ void strip_extension(char *out, const char *path) {
     char *dot = strrchr(out, '.');
     char *slash = strrchr(out, '/');
     if (dot && (!slash || dot > slash)) *dot = 0;
+}
+
+void clamp(i32 &v, i32 lo, i32 hi) {
+    if (v < lo) v = lo;
+    if (v > hi) v = hi;
+}
+
+// A value read from a file is brought into the range its menu offers: a
+// frame-skip maximum of 2^31-1 would black the picture for good, a limiter
+// of 1 frame a second would take half a minute to open a menu, and the
+// menus' steppers must start from a value they can step.
+void clamp_settings() {
+    clamp(ZEFT.psp_cpu_clock, ZEFT_CLOCK_MIN, ZEFT_CLOCK_MAX);
+    clamp(ZEFT.psp_joystick_cursor, 0, 1);
+    clamp(ZEFT.psp_skip_max_frame, 0, ZEFT_SKIP_MAX);
+    clamp(ZEFT.zeft_snd_enable, 0, 1);
+    clamp(ZEFT.zeft_render_mode, 0, 0);  // "normal" is the only mode
+    clamp(ZEFT.psp_active_joystick, 0, 1);
+    // 0 is "no limit"; a negative limit means nothing and is taken as none.
+    if (ZEFT.zeft_speed_limiter < 0) ZEFT.zeft_speed_limiter = 0;
+    if (ZEFT.zeft_speed_limiter != 0) clamp(ZEFT.zeft_speed_limiter, ZEFT_SPEED_STEP, ZEFT_SPEED_MAX);
 }
 
 void load_game_files() {
@@ -80,7 +106,10 @@ void zeft_audio_pause() { ZEFT.zeft_audio_paused = 1; }
 void zeft_audio_resume() { ZEFT.zeft_audio_paused = 0; }
 
 void zeft_default_settings() {
-    ZEFT.zeft_speed_limiter = 0;
+    // The shipped default.set's limit, so that a missing or unreadable file
+    // does not leave the desktop unlimited (every held key would repeat at
+    // once); the handheld ships without a limit.
+    ZEFT.zeft_speed_limiter = ZEFT_DEFAULT_SPEED;
     ZEFT.psp_screenshot_id = 0;
     ZEFT.psp_cpu_clock = 200;
     ZEFT.psp_joystick_cursor = 0;
@@ -106,8 +135,10 @@ int loc_zeft_load_settings(const char *path) {
     while (kv_next(f, &line)) {
         for (const setting &s : loc_settings)
             if (!strcasecmp(line.name, s.name)) ZEFT.*(s.field) = line.value;
+        if (!strcasecmp(line.name, VOLUME_KEY)) gp2xSetSoundVolume(int(line.value));
     }
     fclose(f);
+    clamp_settings();
     ZEFT.psp_skip_cur_frame = 0;
     set_clock();
     return 0;
@@ -125,6 +156,7 @@ int loc_zeft_save_settings(const char *path) {
     kv_writer w;
     if (kv_create(&w, path)) return 1;
     for (const setting &s : loc_settings) fprintf(w.file, "%s=%d\n", s.name, int(ZEFT.*(s.field)));
+    fprintf(w.file, "%s=%d\n", VOLUME_KEY, gp2xGetSoundVolume());
     return kv_commit(&w);
 }
 
@@ -163,6 +195,9 @@ void reset_save_name() { update_save_name(""); }
 int zeft_set_load_prg(const char *path, int zip) {
     // A path cut to the buffer would name some other file.
     if (!path || strlen(path) >= sizeof zeft_prg_to_load_filename) return 1;
+    // Checked before the reset: a file that cannot load leaves the machine
+    // running as it was.
+    if (zeft_load_refusal(path)) return 1;
     zeft_prg_to_load = 10;
     strcpy(zeft_prg_to_load_filename, path);
     zeft_prg_to_load_zip = zip;

@@ -13,6 +13,17 @@
 constexpr int ZEFT_MAX_SAVE_STATE = 5;
 constexpr int ZEFT_PATH_MAX = 256;
 
+// The ranges the settings menu offers; a settings file's values are kept
+// within them when read.
+constexpr i32 ZEFT_CLOCK_MIN = 60, ZEFT_CLOCK_MAX = 260;  // MHz, steps of 10
+constexpr i32 ZEFT_SKIP_MAX = 25;
+constexpr i32 ZEFT_SPEED_STEP = 10, ZEFT_SPEED_MAX = 60;  // 0 (no limit), 10-60 fps
+#if K4_GP2X
+constexpr i32 ZEFT_DEFAULT_SPEED = 0;
+#else
+constexpr i32 ZEFT_DEFAULT_SPEED = 50;
+#endif
+
 struct ZEFT_t {
     u8 zeft_save_used[ZEFT_MAX_SAVE_STATE];
     char zeft_save_name[ZEFT_PATH_MAX];

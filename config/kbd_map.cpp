@@ -3,8 +3,9 @@
 // Matrix codes follow the Plus/4 keyboard: select line = the bit of the
 // $FD30 latch that selects the row, data bit = the bit read back in $FF08.
 // Shifted signs share the matrix position of their unshifted key and only
-// add SHIFT (code 57); INSERT (code 64) lies outside the 8 x 8 matrix, as
-// the real machine makes it from SHIFT + DEL, and so does nothing here.
+// add SHIFT (code 57). INSERT has no key of its own: the real machine makes
+// it from SHIFT + INST/DEL, and so does this table. Code 63 (select line 7,
+// data bit 7) is RUN/STOP, which is what identifier 64 presses.
 #include "config/kbd_map.h"
 
 #include <cstring>
@@ -77,8 +78,8 @@ const zeft_key_trans_t psp_zeft_key_info[ZEFT_MAX_KEY] = {
     {60, 8, 0, "RETURN"},
     {61, 0, 0, "BACKSPACE"},
     {62, 16, 0, "POUND"},
-    {63, 64, 0, "INSERT"},
-    {64, 63, 0, "CAPSLOCK"},
+    {63, 0, 1, "INSERT"},
+    {64, 63, 0, "RUN/STOP"},
     {65, 6, 0, "LEFT"},
     {66, 29, 0, "UP"},
     {67, 30, 0, "RIGHT"},
@@ -238,6 +239,9 @@ int psp_kbd_load_mapping_file(FILE *f) {
     memcpy(right, loc_default_mapping_R, sizeof right);
     kv_line line;
     while (kv_next(f, &line)) {
+        // A value that names no key or layer keeps the button's default: it
+        // could be neither shown nor stepped in the keyboard menu.
+        if (line.value < KBD_RTRIGGER_MAPPING || line.value > ZEFT_MAX_KEY - 1) continue;
         for (int i = 0; i < KBD_ALL_BUTTONS; i++) {
             if (!strcasecmp(line.name, loc_button_name[i])) normal[i] = line.value;
             else if (!strcasecmp(line.name, loc_button_name_L[i])) left[i] = line.value;

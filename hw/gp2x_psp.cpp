@@ -75,6 +75,8 @@ void gp2x_ctrl_reset() {
 
 int gp2xGetSoundVolume() { return loc_Volume; }
 
+void gp2xSetSoundVolume(int volume) { loc_Volume = volume < 0 ? 0 : volume > 100 ? 100 : volume; }
+
 int gp2xIncreaseVolume(int value) {
     loc_Volume = loc_Volume + 5 > 100 ? 100 : loc_Volume + 5;
     return value;

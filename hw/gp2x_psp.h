@@ -55,10 +55,19 @@ enum {
 
 // 1 if the reported mask is not 0. Never blocks.
 int gp2xCtrlPeekBufferPositive(gp2xCtrlData *pc);
-// Polls until a button is down; returns 1. Spins without sleeping.
+// Polls until a button is down; returns 1. Sleeps between polls that
+// find nothing (gp2x_ctrl_idle).
 int gp2xCtrlReadBufferPositive(gp2xCtrlData *pc, int count);
+// What a loop that waits for the player does between two polls: when the
+// last poll found no event, sleep GP2X_IDLE_MS, so that a menu waiting for
+// a button leaves the processor alone (a held button still repeats at the
+// menus' 0.1-0.15 s). Never sleeps while a test script runs.
+constexpr u32 GP2X_IDLE_MS = 10;
+void gp2x_ctrl_idle();
 
 int gp2xGetSoundVolume();
+// The volume from a settings file, held to 0-100.
+void gp2xSetSoundVolume(int volume);
 int gp2xIncreaseVolume(int value);  // returns value
 int gp2xDecreaseVolume(int value);  // returns value
 void gp2xTreatVolume(u32 *buttons);
@@ -135,6 +144,11 @@ struct gp2x_key {
 };
 typedef void (*gp2x_key_hook)(const gp2x_key *key);  // key null: a typing poll without a key
 void gp2x_set_key_hook(gp2x_key_hook hook);
+// The emulated key a desktop key without a character types (the key
+// table's identifier; with GP2X_HOST_WITH_SHIFT added: that key with the
+// emulated SHIFT), with or without the desktop's Shift; -1 for any other.
+constexpr int GP2X_HOST_WITH_SHIFT = 0x100;
+int gp2x_host_key(int sym, int shift);
 // Makes the next poll a typing poll (unless menu mode is forced).
 void gp2x_host_frame_poll();
 // Forces menu mode on every poll (1) or not (0); returns the previous value.

@@ -14,18 +14,48 @@ gp2x_key_hook loc_key_hook;
 int loc_menu_keys;     // forced menu mode
 int loc_frame_armed;   // the next poll is the frame loop's
 int loc_typing;        // this poll is a typing one
+int loc_had_event;     // the last poll took an event off the queue
 
 #if !K4_GP2X
-// The desktop keys of the GP2X buttons, as joystick button numbers of the
-// GP2X's driver. Keys a typist does not need, so that the desktop keyboard
-// keeps typing on the emulated one; this table is the one place they are
-// set (README and help.txt list them).
+// The desktop's special keys, the one place they are set (README,
+// help.txt and `kesto4 --help` list them). The GP2X buttons, as joystick
+// button numbers of the GP2X's driver, sit on keys a typist does not need,
+// so that the desktop keyboard keeps typing on the emulated one. A row
+// without a button (-1) is a key of the emulated keyboard that has no
+// character of its own: its key identifier, and the one typed with the
+// desktop's Shift (HOSTKEY_SHIFT: the same key with the emulated SHIFT).
+// Letters, digits and signs are typed by their character instead.
 struct HostKey {
     SDLKey sym;
     int button;
     int menu_only;  // 1: a button only in menu mode; else the key types
+    int key = -1;
+    int key_shifted = -1;
 };
+constexpr int HOSTKEY_SHIFT = GP2X_HOST_WITH_SHIFT;
 constexpr HostKey loc_host_keys[] = {
+    // The Plus/4's keys without a character (key identifiers of the key
+    // table): RETURN, INST/DEL (INSERT with Shift), the cursor keys,
+    // CLR/HOME, RUN/STOP where desktop emulators of Commodore machines
+    // have it (SHIFT + RUN/STOP loads from tape), ESC top left where the
+    // Plus/4 has it, CTRL on Tab and C= on the left Ctrl as those
+    // emulators place them, F1-F3 and HELP (F4-F7 with Shift).
+    {SDLK_RETURN, -1, 0, 60, 60},
+    {SDLK_BACKSPACE, -1, 0, 61, 63},
+    {SDLK_UP, -1, 0, 66, 66},
+    {SDLK_DOWN, -1, 0, 68, 68},
+    {SDLK_LEFT, -1, 0, 65, 65},
+    {SDLK_RIGHT, -1, 0, 67, 67},
+    {SDLK_HOME, -1, 0, 70, 71},
+    {SDLK_ESCAPE, -1, 0, 64, 64 | HOSTKEY_SHIFT},
+    {SDLK_BACKQUOTE, -1, 0, 69, 69},
+    {SDLK_TAB, -1, 0, 72, 72},
+    {SDLK_LCTRL, -1, 0, 73, 73},
+    {SDLK_F1, -1, 0, 74, 77},
+    {SDLK_F2, -1, 0, 75, 78},
+    {SDLK_F3, -1, 0, 76, 79},
+    {SDLK_F4, -1, 0, 81, 80},
+    // The GP2X buttons.
     {SDLK_KP8, GP2X_BTN_UP, 0},
     {SDLK_KP2, GP2X_BTN_DOWN, 0},
     {SDLK_KP4, GP2X_BTN_LEFT, 0},
@@ -56,7 +86,7 @@ constexpr HostKey loc_host_keys[] = {
 
 int loc_host_button(SDLKey sym) {
     for (const HostKey &k : loc_host_keys)
-        if (k.sym == sym && (!k.menu_only || !loc_typing)) return k.button;
+        if (k.sym == sym && k.button >= 0 && (!k.menu_only || !loc_typing)) return k.button;
     return -1;
 }
 
@@ -115,6 +145,17 @@ gp2x_event loc_translate(const SDL_Event &e) {
 
 void gp2x_set_key_hook(gp2x_key_hook hook) { loc_key_hook = hook; }
 
+int gp2x_host_key(int sym, int shift) {
+#if !K4_GP2X
+    for (const HostKey &k : loc_host_keys)
+        if (k.sym == sym && k.key >= 0) return shift ? k.key_shifted : k.key;
+#else
+    (void)sym;
+    (void)shift;
+#endif
+    return -1;
+}
+
 void gp2x_host_frame_poll() { loc_frame_armed = 1; }
 
 int gp2x_host_menu_keys(int on) {
@@ -132,17 +173,26 @@ int gp2xCtrlPeekBufferPositive(gp2xCtrlData *pc) {
     gp2x_event ev;
     if (!gp2x_script_next(&ev)) {
         SDL_Event e;
-        if (SDL_PollEvent(&e))
+        loc_had_event = SDL_PollEvent(&e);
+        if (loc_had_event)
             ev = loc_translate(e);
         else
             gp2x_script_dry_poll();
+    } else {
+        loc_had_event = 1;
     }
     return gp2x_ctrl_step(ev, ticks, pc);
 }
 
 int gp2xCtrlReadBufferPositive(gp2xCtrlData *pc, int count) {
     (void)count;
-    while (!gp2xCtrlPeekBufferPositive(pc)) {
-    }
+    while (!gp2xCtrlPeekBufferPositive(pc)) gp2x_ctrl_idle();
     return 1;
+}
+
+void gp2x_ctrl_idle() {
+    // Events still queued are worked off at once; a script's clock is its
+    // own and never waits.
+    if (loc_had_event || gp2x_script_active()) return;
+    SDL_Delay(GP2X_IDLE_MS);
 }

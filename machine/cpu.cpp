@@ -6,6 +6,7 @@
 // interrupt line straight in ram, without the address decoder.
 #include "machine/cpu.h"
 
+#include "machine/state_io.h"
 #include "machine/tedmem.h"
 
 namespace {
@@ -52,3 +53,47 @@ void CPU::run(u32 n) {
 }
 
 void CPU::stopcycle() { held<MemBus>(); }
+
+// The state holds the instruction in flight too (cycle, the fetched bytes,
+// the effective address), so a state taken between two cycles of an
+// instruction goes on with the very next cycle.
+void CPU::save_state(StateOut &out) const {
+    out.put8(opcode);
+    out.put8(oplo);
+    out.put8(data);
+    out.put32(ea);
+    out.put32(pc);
+    out.put8(sp);
+    out.put8(st);
+    out.put8(ac);
+    out.put8(xr);
+    out.put8(yr);
+    out.put32(cycle);
+    out.put8(irqpending);
+    out.put32(left);
+}
+
+void CPU::restore_state(StateIn &in) {
+    const u8 op = in.get8(), lo = in.get8(), d = in.get8();
+    const u32 e = in.get32(), p = in.get32();
+    const u8 s = in.get8(), f = in.get8(), a = in.get8(), x = in.get8(), y = in.get8();
+    const u32 c = in.get32();
+    const u8 irq = in.get8();
+    const u32 l = in.get32();
+    // The handlers keep addresses in 16 bits; a halted opcode counts cycle
+    // on past 15 (the dispatch masks it). Anything else no run makes.
+    if (!in.check(e <= 0xFFFF && p <= 0xFFFF && c >= 1 && irq <= 1 && (f & 0x30) == 0x20)) return;
+    opcode = op;
+    oplo = lo;
+    data = d;
+    ea = e;
+    pc = p;
+    sp = s;
+    st = f;
+    ac = a;
+    xr = x;
+    yr = y;
+    cycle = c;
+    irqpending = irq;
+    left = l;
+}

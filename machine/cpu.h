@@ -24,6 +24,8 @@
 #include "machine/types.h"
 
 class MEM;
+class StateOut;
+class StateIn;
 
 class CPU {
 public:
@@ -56,6 +58,11 @@ public:
     // which the engine knows the slots and the bus keeps it in step
     // (ted_raster.cpp). The run may end early: then left was set to 1.
     void run(u32 n);
+
+    // Every field but mem, for a machine state (machine/state.h); restore
+    // refuses (in.ok() false) values the cycle handlers cannot take.
+    void save_state(StateOut &out) const;
+    void restore_state(StateIn &in);
 
     // Add and subtract with carry on ac and st, binary or decimal by D. Inline
     // so that every ADC and SBC handler gets its own copy of the arithmetic.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "config/global.h"
+#include "machine/state_io.h"
 
 namespace {
 
@@ -69,4 +70,14 @@ u8 KEYS::feedjoy(u8 latch) {
     if (!(latch & 0x02)) v &= joy_trans(1);
     if (!(latch & 0x04)) v &= joy_trans(2);
     return v;
+}
+
+void KEYS::save_state(StateOut &out) const {
+    out.bytes(keystate, sizeof keystate);
+    out.bytes(joystate, sizeof joystate);
+}
+
+void KEYS::restore_state(StateIn &in) {
+    in.bytes(keystate, sizeof keystate);
+    in.bytes(joystate, sizeof joystate);
 }

@@ -11,6 +11,9 @@
 
 #include "machine/types.h"
 
+class StateOut;
+class StateIn;
+
 class KEYS {
 public:
     // 0 = released, 0x80 = pressed. Only codes 0-63 are in the matrix; the
@@ -40,4 +43,8 @@ public:
     u8 key_trans(u8 line);
     u8 joy_trans(u8 line);
     void joyinit() {}
+
+    // Both arrays, for a machine state (machine/state.h).
+    void save_state(StateOut &out) const;
+    void restore_state(StateIn &in);
 };

@@ -14,6 +14,8 @@
 #include "machine/cpu.h"
 #include "peripherals/iecbus.h"
 
+u32 k4_raster_lines = 0;
+
 #define X40(s) s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s
 #define X6(s) s s s s s s
 #define X5(s) s s s s s
@@ -33,37 +35,97 @@ const char Border[230] = X46("-p") X5("Rp") X6("-p") "\0"
 
 namespace ted {
 
-// colorbank and grbank point at $0000 from construction until the first
-// writes of $FF14 and $FF12, so a display enabled before them fetches from
-// defined RAM. Bad-line fetches wrap at 16 bits like the chip's address bus
-// (a matrix at $F800 reaches past $FFFF in row 25).
-static void fetch_row(MEM &m) {
-    u32 base = u32(colorram - m.ram);
-    for (int c = 0; c < 40; c++) {
-        m.chrbuf[c] = m.ram[(base + 0x400 + c) & 0xFFFF];
-        m.clrbuf[c] = m.ram[(base + c) & 0xFFFF];
+// -- Character DMA -----------------------------------------------------------
+//
+// The TED decides on every line whether it fetches from the video matrix:
+// a line whose counter's low three bits equal the vertical scroll ($FF06
+// bits 2-0) fetches the 40 attribute bytes, which the line after it shows
+// (the line itself still shows the old ones); failing that, a line whose
+// counter minus one matches fetches the 40 character codes (in the bitmap
+// modes the colour nibbles), shown on the same line. With the scroll left
+// alone that is the last line of one row and the first of the next; a
+// program that rewrites $FF06 on every line gets a fetch on every line (FLI),
+// and a line costs the processor the same whichever way it became a DMA line.
+// The decision is taken at the line start and stays open up to kDmaDecideX:
+// a $FF06 write up to there still decides the line (dma_write), a later
+// one the next. Lines 1-203 can be DMA lines, so with the default scroll the
+// frame has 51 of them (line 203 fetches for a row that is never shown).
+//
+// The rows do not follow the decision: the character line counts 0-7 on
+// every line from the one after the frame's first DMA line (it is held at 7
+// from line 0 until then; a first fetch of codes starts row 0 on its own
+// line), each wrap starts the next row, and every fetch
+// reads the positions of the row it belongs to (the next row's on a line 7).
+// So the bitmap and the glyph lines run straight through an FLI picture,
+// and all fetches of one row, forced ones too, read the same 40 positions
+// of whatever block $FF14 then names.
+
+// Beyond it a row no longer moves on: rows past 25 fetch from position 0
+// anyway, and the bitmap line table ends there.
+constexpr i32 kLastRow = 38;
+// The last beamx (dot 408, $CC) of a cycle whose $FF06 write still decides
+// its own line's DMA: the two tables agree up to slot 4, and the first held
+// cycle of a DMA line is slot 5. Sources put the chip's point between the
+// line increment ($BC-$C4) and the bus request ($C8-$D0).
+constexpr u32 kDmaDecideX = 16;
+
+// 40 matrix bytes of the row at 10-bit position pos: half 0 the attributes,
+// $400 the codes. From ROM where the processor sees ROM (matrix_byte).
+static void fetch_matrix(MEM &m, u8 *dst, u32 half, i32 pos) {
+    const u32 bank = u32(m.colorbank - m.ram) + half;
+    if (pos <= 1024 - 40 && (m.rammode || bank < 0x8000)) {
+        memcpy(dst, m.ram + bank + u32(pos), 40);
+        return;
+    }
+    for (u32 c = 0; c < 40; c++) dst[c] = m.matrix_byte(bank + ((u32(pos) + c) & 0x3FF));
+}
+
+static u8 dma_kind(const MEM &m) {
+    if (!m.displayon || m.beamy < 1 || m.beamy > 203) return kDmaNone;
+    const u32 ys = m.ram[0xFF06] & 7;
+    if ((m.beamy & 7) == ys) return kDmaAttr;
+    if (((m.beamy - 1) & 7) == ys) return kDmaPtr;
+    return kDmaNone;
+}
+
+static void start_dma(MEM &m, u8 kind, i32 half) {
+    m.linedma = kind;
+    if (kind == kDmaNone) {
+        m.cycletable = Normal + half;
+        return;
+    }
+    m.cycletable = DMA + half;
+    m.dmastarted = 1;
+    const i32 pos = m.rowoff[m.charrow + (charline == 7)];
+    if (kind == kDmaAttr) {
+        fetch_matrix(m, &m.clrnext[0], 0, pos);
+        m.clrpending = 1;
+    } else {
+        memcpy(m.chrsave, &m.chrbuf[0], 40);
+        fetch_matrix(m, &m.chrbuf[0], 0x400, pos);
+        colorram = m.colorbank + pos;
     }
 }
 
-// A row that a moved count starts less than 40 positions before the end of
-// the matrix: the position is a 10-bit count, so the row goes on at the
-// start of the matrix (of the attributes and of the codes alike). The
-// bitmap modes read the matrix and the bitmap through colorram and grram
-// cell by cell and do not wrap there; no program we know of moves a bitmap
-// row across the end of its count.
-__attribute__((noinline, cold)) static void fetch_row_wrapped(MEM &m, i32 pos) {
-    u32 bank = u32(m.colorbank - m.ram);
-    for (int c = 0; c < 40; c++) {
-        u32 p = u32(pos + c) & 0x3FF;
-        m.chrbuf[c] = m.ram[(bank + 0x400 + p) & 0xFFFF];
-        m.clrbuf[c] = m.ram[(bank + p) & 0xFFFF];
-    }
+void dma_write(MEM &m) {
+    if (m.beamx > kDmaDecideX) return;
+    const u8 kind = dma_kind(m);
+    if (kind == m.linedma) return;
+    // take back what the line start fetched
+    if (m.linedma == kDmaPtr) memcpy(&m.chrbuf[0], m.chrsave, 40);
+    if (m.linedma == kDmaAttr) m.clrpending = 0;
+    start_dma(m, kind, m.fastclock ? 115 : 0);
 }
 
 __attribute__((noinline, cold)) static void end_moved_line(MEM &m);
 
 void start_line(MEM &m) {
     if (m.hmoved) end_moved_line(m);
+    if (m.clrpending) {
+        memcpy(&m.clrbuf[0], &m.clrnext[0], 40);
+        m.clrpending = 0;
+    }
+    m.linedma = kDmaNone;
     const i32 half = m.fastclock ? 115 : 0;
     // x is set on every line, not only display lines: a program that moves
     // the line counter into the window mid-line, or opens the window with
@@ -84,27 +146,27 @@ void start_line(MEM &m) {
         m.beamy = 0;
         m.displayon = (m.ram[0xFF06] >> 4) & 1;
         m.cycletable = Border + half;
+        charline = 7;
+        m.charrow = -1;
+        m.dmastarted = 0;
     } else if (!m.displayon) {
         m.cycletable = Border + half;
     } else {
-        y = i32(m.beamy) - m.vshift;
-        grram = m.grbank + m.bmrowoff[y];
-        charline = (y - 4) & 7;
-        m.charrow = (y - 4) >> 3;
-        if (charline == 0) {
-            const i32 pos = m.rowoff[m.charrow];
-            colorram = m.colorbank + pos;
-            if (pos > 1024 - 40)
-                fetch_row_wrapped(m, pos);
-            else
-                fetch_row(m);
-            m.cycletable = DMA + half;
-        } else if (charline == 7) {
-            // the processor is stalled on the line before each row as well
-            m.cycletable = DMA + half;
-        } else {
-            m.cycletable = Normal + half;
+        const u8 kind = dma_kind(m);
+        if (m.dmastarted) {
+            if (++charline == 8) {
+                charline = 0;
+                if (m.charrow < kLastRow) m.charrow++;
+            }
+        } else if (kind == kDmaPtr) {
+            // the frame's first fetch is of codes (scroll 0: the attribute
+            // line would have been line 0): the first row starts here
+            charline = 0;
+            m.charrow = 0;
         }
+        y = 4 + 8 * m.charrow + charline;
+        grram = m.grbank + m.bmrowoff[y];
+        start_dma(m, kind, half);
     }
     m.raster_compare();
 }
@@ -329,8 +391,9 @@ bool border_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
 bool window_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
     const RenderKind kind = render_kind(m.scrmode);
     if (kind != R_HI && kind != R_RV && kind != R_MC && kind != R_EC) return false;
-    const uintptr_t cs = uintptr_t(m.charset), rom = uintptr_t(m.romhi[0]);
-    if (cs < rom || cs >= rom + ROMBANK) return false;
+    // glyphs from ROM, which the processor cannot change under the run
+    const uintptr_t cs = uintptr_t(m.charset), ram = uintptr_t(m.ram);
+    if (cs >= ram && cs < ram + sizeof m.ram) return false;
     const SlotPlan *plan = plan_of(r.table);
     if (!plan) return false;
     u32 n = (stop - r.bx + 7) >> 3;
@@ -382,12 +445,11 @@ void reset_rows(MEM &m) {
 }
 
 // The character row of the line now running and the line within it, as the
-// line set-up works them out; line 0 and the lines above the first row give
+// line set-up counted them; line 0 and the lines above the first row give
 // row -1.
 static i32 line_row(const MEM &m, i32 *sub) {
-    const i32 yy = i32(m.beamy) - m.vshift - 4;
-    *sub = yy & 7;
-    return yy >> 3;
+    *sub = charline;
+    return m.charrow;
 }
 
 // Moves the starts of rows first..25 by d positions: the video matrix
@@ -520,7 +582,7 @@ void load_rowstart(MEM &m, u32 reg, u8 v) {
     if (d == 0) return;
     if (current) {
         // the row's remaining lines, from the next one or from this one
-        const i32 y = i32(m.beamy) - m.vshift;
+        const i32 y = 4 + 8 * row + sub;
         const i32 rowend = 4 + 8 * row + 7 < 203 ? 4 + 8 * row + 7 : 203;
         for (i32 l = m.beamx < kReloadX ? y : y + 1; l <= rowend; l++) {
             if (l < 4) continue;

@@ -16,6 +16,11 @@
 #include "machine/ted_render.h"
 #include "machine/tedmem.h"
 
+// Raster lines begun since start-up, all machines together (wraps): the
+// serial bus's clock (peripherals/iecbus.h). Not machine state: the bus
+// counts only the lines between two of its own looks.
+extern u32 k4_raster_lines;
+
 namespace ted {
 
 // A program that keeps moving the line counter back before line 260 would
@@ -167,6 +172,8 @@ inline void window_run_mode(MEM &m, Proc &proc, Run &r, u32 stop) {
         case R_MB: window_run<McBitmap>(m, proc, r, stop); break;
         case R_BLACK: window_run<Black>(m, proc, r, stop); break;
         case R_ILL: window_run<IllegalBank>(m, proc, r, stop); break;
+        case R_HB_OPEN: window_run<HiBitmapOpen>(m, proc, r, stop); break;
+        case R_MB_OPEN: window_run<McBitmapOpen>(m, proc, r, stop); break;
     }
 }
 
@@ -187,7 +194,7 @@ void run_frame(MEM &m, Proc &proc) {
         if (r.bx == 456) {
             m.beamx = r.bx = 0;
             m.beamy++;
-            m.linecount++;
+            k4_raster_lines++;
             m.scrptr = r.sp;
             start_line(m);
             r.sp = m.scrptr;

@@ -39,7 +39,11 @@ void MEM::mcec() {
     memset(scrptr, 0, 8);
 }
 void MEM::illegalbank() {
-    paint_group<IllegalBank>(*this);
+    switch (render_kind(scrmode)) {
+        case R_HB_OPEN: paint_group<HiBitmapOpen>(*this); break;
+        case R_MB_OPEN: paint_group<McBitmapOpen>(*this); break;
+        default: paint_group<IllegalBank>(*this); break;
+    }
 }
 
 void MEM::render_group() {
@@ -51,6 +55,8 @@ void MEM::render_group() {
         case R_HB: hi_bitmap(); break;
         case R_MB: mc_bitmap(); break;
         case R_BLACK: mcec(); break;
-        case R_ILL: illegalbank(); break;
+        case R_ILL:
+        case R_HB_OPEN:
+        case R_MB_OPEN: illegalbank(); break;
     }
 }

@@ -92,12 +92,26 @@ struct HiText {
     K4_INLINE u64 cell(MEM &m, i32 c) const { return paint(m, c, glyphs[8 * (m.chrbuf[c] & 0x7F)]); }
 };
 
-// Character data from ROM with a base below $8000: the chip reads the open
-// bus, which holds the processor's current opcode. Drawn like hi_text.
-struct IllegalBank : HiText {
+// Pattern fetches that no chip answers ($FF12 bit 2 with the data below
+// $8000) read what the half cycle before left on the bus: on a DMA line the
+// TED's own matrix fetch of the same column, otherwise the processor's
+// byte, taken here as the opcode of the instruction it runs (exact for a
+// program running through a slide of one opcode, and what a screen of it
+// mostly shows).
+struct OpenBus {
+    const u8 *row;  // the matrix bytes of this line's DMA, or null
     const CPU *cpu;
-    explicit IllegalBank(const MEM &m) : HiText(m), cpu(m.cpu) {}
-    K4_INLINE u64 cell(MEM &m, i32 c) const { return paint(m, c, cpu->opcode); }
+    explicit OpenBus(const MEM &m)
+        : row(m.linedma == kDmaAttr ? &m.clrnext[0] : m.linedma == kDmaPtr ? &m.chrbuf[0] : nullptr),
+          cpu(m.cpu) {}
+    K4_INLINE u8 at(i32 c) const { return row ? row[c] : cpu->opcode; }
+};
+
+// Character data from the open bus, drawn like hi_text.
+struct IllegalBank : HiText {
+    OpenBus bus;
+    explicit IllegalBank(const MEM &m) : HiText(m), bus(m) {}
+    K4_INLINE u64 cell(MEM &m, i32 c) const { return paint(m, c, bus.at(c)); }
 };
 
 // 256 distinct characters, no hardware reverse; a flashing cell shows no
@@ -145,43 +159,55 @@ struct EcText {
     }
 };
 
-// Bitmap modes read the video matrix directly, so matrix writes during a
-// row show on its next line. Addresses wrap at 16 bits: column -1 of a
-// matrix or bitmap at $0000 is $FFFF, not a byte before the RAM.
+// The bitmap modes take their colours from the TED's buffers like the
+// text modes: the luminance nibbles from the attribute fetch, the colour
+// nibbles from the code fetch. The bitmap bytes come from RAM (addresses
+// wrapping at 16 bits: column -1 of a bitmap at $0000 is $FFFF) or from a
+// ROM bank (wrapping within it).
 struct Bitmap {
-    u8 *ram;
-    u32 co, go;
-    explicit Bitmap(MEM &m) : ram(m.ram), co(u32(colorram - m.ram)), go(u32(grram - m.ram)) {}
-    u8 lum(i32 c) const { return ram[(co + u32(c)) & 0xFFFF]; }
-    u8 col(i32 c) const { return ram[(co + u32(c) + 0x400) & 0xFFFF]; }
-    u8 bits(i32 c) const { return ram[(go + 8 * u32(c)) & 0xFFFF]; }
+    const u8 *base;
+    u32 mask, go;
+    explicit Bitmap(MEM &m) : base(m.grbase), mask(m.grmask), go(u32(grram - m.grbase)) {}
+    u8 bits(i32 c) const { return base[(go + 8 * u32(c)) & mask]; }
+};
+// A bitmap from ROM below $8000: the open bus.
+struct BitmapOpen {
+    OpenBus bus;
+    explicit BitmapOpen(MEM &m) : bus(m) {}
+    u8 bits(i32 c) const { return bus.at(c); }
 };
 
 // 1 bits: colour from the colour byte's high nibble, luminance from the
 // luminance byte's low bits; 0 bits from the other halves.
-struct HiBitmap : Bitmap {
-    using Bitmap::Bitmap;
+template <class Src>
+struct HiBitmapT : Src {
+    explicit HiBitmapT(MEM &m) : Src(m) {}
     K4_INLINE u64 cell(MEM &m, i32 c) const {
-        u8 l = lum(c), k = col(c);
+        u8 l = m.clrbuf[c], k = m.chrbuf[c];
         m.hibmcol[0] = u8((k & 0x0F) + (l & 0xF0));
         m.hibmcol[1] = u8((l << 4) + (k >> 4));
-        return two_colour(splat(m.hibmcol[0]), m.hibmcol[1], bits(c));
+        return two_colour(splat(m.hibmcol[0]), m.hibmcol[1], this->bits(c));
     }
 };
 
 // Pairs: 00 $FF15, 01 and 10 the cell's two colours, 11 $FF16.
-struct McBitmap : Bitmap {
+template <class Src>
+struct McBitmapT : Src {
     u64 colw[3];
     u64 col3w;
-    explicit McBitmap(MEM &m) : Bitmap(m), colw{splat(m.mcbmcol[0]), 0, 0}, col3w(splat(m.mcbmcol[3])) {}
+    explicit McBitmapT(MEM &m) : Src(m), colw{splat(m.mcbmcol[0]), 0, 0}, col3w(splat(m.mcbmcol[3])) {}
     K4_INLINE u64 cell(MEM &m, i32 c) const {
-        u8 l = lum(c), k = col(c);
+        u8 l = m.clrbuf[c], k = m.chrbuf[c];
         m.mcbmcol[1] = u8((l << 4) + (k >> 4));
         m.mcbmcol[2] = u8((k & 0x0F) + (l & 0xF0));
         const u64 w[3] = {colw[0], splat(m.mcbmcol[1]), splat(m.mcbmcol[2])};
-        return four_colour(w, col3w, bits(c));
+        return four_colour(w, col3w, this->bits(c));
     }
 };
+typedef HiBitmapT<Bitmap> HiBitmap;
+typedef McBitmapT<Bitmap> McBitmap;
+typedef HiBitmapT<BitmapOpen> HiBitmapOpen;
+typedef McBitmapT<BitmapOpen> McBitmapOpen;
 
 // Extended colour together with bitmap or multicolour: the chip shows black.
 struct Black {
@@ -205,15 +231,17 @@ K4_INLINE u64 group(MEM &m, const P &p, i32 gx) {
     return splice(head, p.cell(m, c + 1), a);
 }
 
-enum RenderKind { R_HI, R_RV, R_MC, R_EC, R_HB, R_MB, R_BLACK, R_ILL };
+enum RenderKind { R_HI, R_RV, R_MC, R_EC, R_HB, R_MB, R_BLACK, R_ILL, R_HB_OPEN, R_MB_OPEN };
 
 // By scrmode: bits 4-7 (multicolour, bitmap, extended colour, 256 chars),
-// and the illegal character bank in the low nibble.
+// and pattern fetches from the open bus in the low nibble: the bitmap modes
+// draw the bus bytes as their bitmap, every other mode as hi_text's glyphs.
 inline RenderKind render_kind(i32 scrmode) {
     static constexpr RenderKind by_mode[16] = {R_HI, R_MC, R_HB, R_MB, R_EC, R_BLACK, R_BLACK, R_BLACK,
                                                R_RV, R_MC, R_HB, R_MB, R_EC, R_BLACK, R_BLACK, R_BLACK};
-    if ((scrmode & 0x0F) == 0x0F) return R_ILL;
-    return by_mode[(scrmode >> 4) & 0x0F];
+    const RenderKind k = by_mode[(scrmode >> 4) & 0x0F];
+    if ((scrmode & 0x0F) == 0x0F) return k == R_HB ? R_HB_OPEN : k == R_MB ? R_MB_OPEN : R_ILL;
+    return k;
 }
 
 }  // namespace ted

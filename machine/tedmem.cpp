@@ -81,6 +81,9 @@ MEM::MEM() {
     hshift = vshift = rsel = 0;
     memset(&chrbuf, 0, sizeof chrbuf);
     memset(&clrbuf, 0, sizeof clrbuf);
+    memset(&clrnext, 0, sizeof clrnext);
+    memset(chrsave, 0, sizeof chrsave);
+    linedma = clrpending = dmastarted = 0;
     charrow = 0;
     charrom = 0;
     chr256 = ecmode = scrmode = 0;
@@ -97,10 +100,12 @@ MEM::MEM() {
     curhirom = romhi[0];
     colorbank = ram;
     grbank = ram;
+    grbase = ram;
+    grmask = 0xFFFF;
     grram = ram;
     // RAM mode reads the same bytes whatever the banks: built once.
-    for (u32 p = 0x00; p < 0xFE; p++) ramside[p] = ram + (p << 8);
-    ramside[0xFE] = ramside[0xFF] = nullptr;
+    for (u32 p = 0x00; p < 0xFD; p++) ramside[p] = ram + (p << 8);
+    ramside[0xFD] = ramside[0xFE] = ramside[0xFF] = nullptr;
     refresh_readmap();
 
     tap.mem = this;
@@ -152,8 +157,7 @@ void MEM::refresh_readmap() {
     for (u32 p = 0xC0; p < 0xFC; p++) romside[p] = curhirom + ((p & 0x3F) << 8);
     // $FC00-$FCFF is always bank 0 of the high ROM, whichever bank is selected
     romside[0xFC] = romhi[0] + 0x3C00;
-    romside[0xFD] = ram + 0xFD00;
-    romside[0xFE] = romside[0xFF] = nullptr;
+    romside[0xFD] = romside[0xFE] = romside[0xFF] = nullptr;
     if (porthook) romside[0] = nullptr;
     readmap = rammode ? ramside : romside;
 }
@@ -174,9 +178,17 @@ u8 MEM::read_high(u32 addr) {
     case 0xFC:
         return rammode ? ram[addr] : romhi[0][addr & 0x3FFF];
     case 0xFD:
-        return ram[addr];
+        // What answers on a Plus/4: the ACIA ($FD00-$FD0F), the user port
+        // latch ($FD10-$FD1F) and the keyboard latch ($FD30-$FD3F), each
+        // reading back its latch. Nothing else in the page drives the bus:
+        // $FD20-$FD2F is a select with nothing on the board, the bank latch
+        // at $FDD0-$FDDF is written only, the rest is for expansions.
+        if (addr < 0xFD20 || (addr & 0xFFF0) == 0xFD30) return ram[addr];
+        return open_bus(addr);
     case 0xFE:
-        return ReadParallelIEC(addr);
+        // the drive interface of device 8; device 9's ($FEC0) is not plugged in
+        if (addr >= 0xFEF0) return ReadParallelIEC(addr);
+        return open_bus(addr);
     default:
         if (addr < 0xFF40) {
             if (ted::batch_active) ted::catch_up(*this);
@@ -198,9 +210,20 @@ void MEM::wrt_io(u32 addr, u8 value) {
         return;
     }
     if ((addr & 0xFFF0) == 0xFDD0) {
+        // The TED's ROM fetches follow the banks too; while it fetches from
+        // ROM a run of steps ends here, as after a register write.
+        const bool fetching = charrom != 0;
+        if (fetching && ted::batch_active) ted::catch_up(*this);
         curlorom = romlo[addr & 3];
         curhirom = romhi[(addr >> 2) & 3];
         refresh_readmap();
+        if (fetching) {
+            select_grbank();
+            select_charbanks();
+            select_charset();
+            rasterdirty = 1;
+            if (ted::batch_active) ted::end_batch(*this);
+        }
         return;
     }
     if ((addr & 0xFF00) == 0xFE00) {
@@ -222,17 +245,37 @@ void MEM::wrt_io(u32 addr, u8 value) {
     ram[addr] = value;
 }
 
-// The character base of $FF13 under the mask tmp, in RAM and in bank 0 of
-// the high ROM (whose 16 KiB take only address bits 10-13). Bit 0 of $FF13
-// is below the mask.
+// The character base of $FF13 under the mask tmp, in RAM and in the ROM
+// bank the TED reads there (below $8000 no ROM answers; the pointer is then
+// only a defined place, the painters take the open bus). Bit 0 of $FF13 is
+// below the mask.
 void MEM::select_charbanks() {
     i32 b = tmp & (ram[0xFF13] << 8);
     charrambank = ram + b;
-    charrombank = romhi[0] + (b & 0x3C00);
+    charrombank = b >= 0x8000 ? const_cast<u8 *>(ted_rom(u32(b))) + (b & 0x3FFF) : romhi[0] + (b & 0x3C00);
 }
 
+// The bitmap base of $FF12 (bits 5-3), from RAM, or with bit 2 from ROM.
+void MEM::select_grbank() {
+    const u32 b = u32(ram[0xFF12] & 0x38) * 1024;
+    if (charrom && b >= 0x8000) {
+        grbase = ted_rom(b);
+        grmask = 0x3FFF;
+        grbank = const_cast<u8 *>(grbase) + (b & 0x3FFF);
+    } else {
+        grbase = ram;
+        grmask = 0xFFFF;
+        grbank = ram + b;
+    }
+}
+
+// With $FF12 bit 2 the pattern fetches (character data in the text modes,
+// the bitmap in the bitmap modes) go to ROM, and below $8000 no chip answers
+// them: the low nibble 0xF of scrmode sends the window to the painters of
+// the open bus.
 void MEM::select_charset() {
-    if (charrom && !(ram[0xFF13] & 0x80)) {
+    const bool open = charrom && ((scrmode & 0x20) ? (ram[0xFF12] & 0x20) == 0 : !(ram[0xFF13] & 0x80));
+    if (open) {
         scrmode = (scrmode & ~0x0F) | 0x0F;
     } else {
         scrmode &= ~0x0F;
@@ -327,6 +370,8 @@ void MEM::ted_write(u32 addr, u8 v) {
         // end of RAM (and of ROM bank 0).
         tmp = (ecmode || chr256) ? 0xF800 : 0xFC00;
         select_charbanks();
+        select_charset();
+        dma_write(*this);
         break;
     case 0x07:
         ram[addr] = v;
@@ -338,7 +383,7 @@ void MEM::ted_write(u32 addr, u8 v) {
         scrmode = (scrmode & ~0x90) | (v & 0x90);
         tmp = (v & 0x80) ? 0xF800 : 0xFC00;
         select_charbanks();
-        charset = charrom ? charrombank : charrambank;
+        select_charset();
         break;
     case 0x09:
         ram[addr] = ram[addr] & ~v & 0x7F;
@@ -384,11 +429,11 @@ void MEM::ted_write(u32 addr, u8 v) {
         break;
     }
     case 0x12:
-        grbank = ram + (v & 0x38) * 1024;
+        ram[addr] = v;
         freq1 = (freq1 & 0xFF) + (v & 3) * 256;
         charrom = (v & 0x04) ? 1 : 0;
+        select_grbank();
         select_charset();
-        ram[addr] = v;
         break;
     case 0x13:
         ram[addr] = u8((v & 0xFE) + (ram[addr] & 1));
@@ -440,7 +485,8 @@ void MEM::ted_write(u32 addr, u8 v) {
         break;
     case 0x1F:
         ram[addr] = v;
-        charline = ((v & 7) - vshift + 3) & 7;
+        // the character line counter takes the value and counts on from it
+        charline = v & 7;
         // Bits 6-3 replace the blink counter, the bits the register reads
         // back; bit 7 is unused and ignored. The phase that shows or hides
         // flashing cells (flashcnt bit 4) is the counter's carry, not a

@@ -14,6 +14,8 @@
 #include "peripherals/tape.h"
 
 class CPU;
+class StateOut;
+class StateIn;
 
 // Renderer pixel position of the first pixel of column 0.
 constexpr int offset = 64;
@@ -39,8 +41,6 @@ public:
     char romhiname[4][256];
     u32 beamx;
     u32 beamy;
-    // Raster lines begun since power-on (wraps): the serial bus's clock.
-    u32 linecount = 0;
     // 1 while the serial bus owns the port: page 0 is then read through
     // read_high, so that every read of $0001 sees the bus lines.
     u8 porthook = 0;
@@ -49,7 +49,8 @@ public:
     // worked out when $FF07 is written rather than at every line start.
     i32 xstart;
     i32 hposval[457];
-    u8 screen[SCREEN_W * SCREEN_H + SCREEN_SPARE];
+    // Word-aligned: the copy to the handheld's screen reads it in halfwords.
+    alignas(4) u8 screen[SCREEN_W * SCREEN_H + SCREEN_SPARE];
     u8 endofframe;
     // Set by every TED register write. The raster engine keeps the state a
     // step needs (border colour, window limits, timers running, renderer)
@@ -79,8 +80,22 @@ public:
     i32 rsel;
     // Columns 40-47 are never filled and stay 0: only a window widened in
     // the middle of a line (38 to 40 columns) lets the last group reach them.
+    // The TED's two 40-byte buffers: the character codes (in bitmap modes
+    // the colour nibbles) and the attributes (the luminance nibbles). Only
+    // DMA lines fill them, and every mode draws from them.
     OffsetArray<u8, -1, 47> chrbuf;
     OffsetArray<u8, -1, 47> clrbuf;
+    // Character DMA of the line running (ted_raster.cpp): kDmaNone, or
+    // kDmaAttr, whose bytes (clrnext) the next line shows, or kDmaPtr, whose
+    // codes go straight into chrbuf (chrsave keeps the codes they replaced,
+    // for a $FF06 write early in the line that takes the fetch back).
+    u8 linedma;
+    u8 clrpending;
+    // The frame's first DMA line has come: from the next line on the
+    // character line counts (it stays at 7 from line 0 until then).
+    u8 dmastarted;
+    OffsetArray<u8, -1, 47> clrnext;
+    u8 chrsave[40];
     i32 charrow;
     u8 charrom;
     i32 chr256;
@@ -89,6 +104,11 @@ public:
     u32 border4;
     u8 *colorbank;
     u8 *grbank;
+    // Where the bitmap fetches read: RAM (mask $FFFF, grbase the start of
+    // ram) or a ROM bank ($FF12 bit 2; mask $3FFF, grbase the bank), grbank
+    // being grbase plus the bitmap's offset there.
+    const u8 *grbase;
+    u32 grmask;
     u8 *charrambank;
     u8 *charrombank;
     u8 *scrptr;
@@ -168,6 +188,16 @@ public:
 
     void refresh_readmap();
     void set_port_hook(bool on);
+
+    // The TED and the bus for a machine state (machine/state.h): registers,
+    // RAM, the raster engine's whole working state with the file-scope
+    // state of namespace ted below, and the screen buffer (tedmem_state.cpp).
+    // ROM contents are not in it (only the bank selection; the file keeps
+    // an identity of each bank), nor the tables the constructor derives.
+    // restore_state refuses (in.ok() false) positions and pointers that the
+    // raster engine could not take; it leaves keys and tap to their own.
+    void save_state(StateOut &out) const;
+    void restore_state(StateIn &in);
     // $FF3E (all_ram 0: ROM visible, bit 0 of $FF13 set) and $FF3F (1).
     // Both read maps are current (see refresh_readmap), so only the
     // pointer moves.
@@ -197,6 +227,18 @@ public:
     // Out-of-line halves of the bus: reads of the decoded pages (correct for
     // any address from $8000 up: the full decoding rules), $FD00-$FFFF writes.
     u8 read_high(u32 addr);
+    // The byte an unanswered read finds on the data bus (ted_bus.cpp).
+    u8 open_bus(u32 addr);
+    // The ROM bank the TED reads at addr ($8000-$FFFF): the selected low
+    // bank below $C000, the selected high bank above. The TED drives the
+    // ROM selects itself, so the I/O pages and the processor's fixed KERNAL
+    // page at $FC00 do not come into it.
+    const u8 *ted_rom(u32 addr) const { return addr < 0xC000 ? curlorom : curhirom; }
+    // A video matrix byte: from ROM at $8000 and above while the processor
+    // sees ROM there, else from RAM.
+    u8 matrix_byte(u32 addr) const {
+        return (rammode || addr < 0x8000) ? ram[addr] : ted_rom(addr)[addr & 0x3FFF];
+    }
     void wrt_io(u32 addr, u8 value);
     u8 ted_read(u32 addr);
     void ted_write(u32 addr, u8 value);
@@ -213,6 +255,7 @@ public:
 
 private:
     void select_charbanks();
+    void select_grbank();
     void select_charset();
 };
 
@@ -220,6 +263,8 @@ private:
 // ted_render.cpp (single instance, like MEM itself). Kept in a namespace
 // because names such as x and y would otherwise clash in every includer.
 namespace ted {
+// MEM::linedma: the character DMA of a line.
+constexpr u8 kDmaNone = 0, kDmaAttr = 1, kDmaPtr = 2;
 extern i32 charline;  // character line 0-7 within the row
 extern i32 tmp;       // character base mask, 0xFC00 or 0xF800
 extern i32 x;         // renderer pixel position of the next 8-pixel group
@@ -239,6 +284,7 @@ void end_batch(MEM &m);
 void move_hcount(MEM &m, u8 v);            // $FF1E
 void load_rowstart(MEM &m, u32 reg, u8 v); // $FF1A, $FF1B
 void reset_rows(MEM &m);                   // the row tables of an untouched frame
+void dma_write(MEM &m);                    // $FF06: the DMA of this line, if still open
 }  // namespace ted
 
 // Processor slot maps of one raster line; each is two halves of 114 slots

@@ -49,11 +49,25 @@ test-arm-plain: build-arm
 	cd $(ARM_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The handheld program itself; the ARM build's cross.gp2x_program checks it
-# (only looked at, never run: it would write the SoC's registers).
+# (only looked at, never run: it would write the SoC's registers). By
+# default it is built with Debian's armel toolchain and libraries (ARMv5TE:
+# for the checks here); GP2X_PREFIX and GP2X_SYSROOT name a device toolchain
+# and the handheld's libraries instead (cmake/gp2x-device.cmake), and the
+# whole program must then be ARMv4T.
+GP2X_PREFIX  ?=
+GP2X_SYSROOT ?=
+ifeq ($(GP2X_PREFIX)$(GP2X_SYSROOT),)
 build-gp2x: deps arm-sysroot
 	cmake -S . -B $(GP2X_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(ARM_TOOLCHAIN) \
 	  -DK4_ARM_SYSROOT=$(CURDIR)/$(ARM_SYSROOT) -DK4_ARM_STATIC=OFF -DK4_PLATFORM=gp2x
 	cmake --build $(GP2X_BUILD) -j $(JOBS) --target kesto4
+else
+build-gp2x: deps
+	cmake -S . -B $(GP2X_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/gp2x-device.cmake \
+	  -DK4_GP2X_PREFIX=$(GP2X_PREFIX) -DK4_GP2X_SYSROOT=$(GP2X_SYSROOT) -DK4_PLATFORM=gp2x
+	cmake --build $(GP2X_BUILD) -j $(JOBS) --target kesto4
+	bash tools/armv4t_check.sh $(GP2X_PREFIX)objdump $(GP2X_BUILD)/kesto4
+endif
 
 # The sanitizer pass on ARM (its settings are in the toolchain file).
 ARM_ASAN_BUILD ?= build-arm-asan
@@ -69,11 +83,12 @@ build-arm-asan: build arm-sysroot
 test-arm-asan: build-arm-asan
 	cd $(ARM_ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Host instructions per emulated frame on ARM (tools/arm_cost.sh), counted by
-# a qemu-user plugin of our own.
+# What a frame costs on the handheld's processor (tools/arm_cost.py): ARM
+# instructions, cache misses of an ARM920T cache model and estimated cycles,
+# counted under qemu-user by a plugin of our own.
 .PHONY: arm-cost
 $(ARM_BUILD)/qemu_insn_count.so: tools/qemu_insn_count.c
 	mkdir -p $(ARM_BUILD)
 	cc -shared -fPIC -O2 -Wall -Wextra -Werror -o $@ $<
 arm-cost: build-arm $(ARM_BUILD)/qemu_insn_count.so
-	bash tools/arm_cost.sh $(ARM_BUILD)/qemu_insn_count.so $(ARM_BUILD)/kesto4-run -cpu arm926
+	python3 tools/arm_cost.py $(ARM_BUILD)/qemu_insn_count.so $(ARM_BUILD)/kesto4-run --qemu-cpu arm926

@@ -43,8 +43,12 @@
 // Choices this drive makes where the classic behaviour is unsafe or lossy:
 // - Every file is named by its full path inside the drive directory; the
 //   current directory is never changed or used.
-// - A name from the emulated program holding '/' or ".." is refused (load:
-//   status 2; save: nothing written, status 2).
+// - A name from the emulated program that the host name could not hold as
+//   it is, or that would reach another place, is refused with
+//   33,SYNTAX ERROR (load: status 2; save: nothing written, status 2): a
+//   '/', "..", a zero byte (it would cut the name), any control byte below
+//   0x20 (CR, LF, ESC would become part of the host name) and a leading '.'
+//   (a hidden host file the listing never shows).
 // - A save goes to a temporary file in the drive directory that replaces
 //   NAME.PRG only at CLOSE 1, so an interrupted save leaves the old file.
 // - The UNLISTEN that ends a save name or a save's data does not execute the
@@ -56,11 +60,17 @@
 // - DOS commands reach only the drive's own files, NAME.PRG regular files
 //   in the drive directory, under the same name rules as LOAD and SAVE; a
 //   rename or copy never replaces an existing file (63,FILE EXISTS).
-// - Bounds: command 256 bytes (a longer command is refused), save name 18
+// - The listing shows only what a load can open: NAME.PRG regular files
+//   (symbolic links followed, as a load follows them), readable, under
+//   65536 bytes, whose NAME is 1-16 characters and passes the name rules; a
+//   '*' in a load name picks among the same entries.
+// - Bounds: command 256 bytes (a longer command is refused, a DOS command
+//   with 32,SYNTAX ERROR, never cut and run), save name 18
 //   bytes (a longer one is refused), files of 65536 bytes or more are neither
 //   loaded nor saved, a byte request past the end gives 0 with status 3.
 #include "peripherals/diskio.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +78,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machine/state_io.h"
 #include "peripherals/archdep.h"
 
 u8 IEC_Data;
@@ -95,6 +106,7 @@ FILE *ofile;
 char anyfile[IEC_INPUT_SIZE + 1];
 
 u8 loc_input_overflow;  // the command ran past the buffer
+u8 loc_name_refused;    // the save name broke the name rules (33 at CLOSE 1)
 u8 loc_name_overflow;   // the save name ran past OFName
 u8 loc_save_failed;     // reported at CLOSE 1
 u8 loc_save_data;       // the next UNLISTEN ends a save's data, not a command
@@ -119,9 +131,18 @@ void loc_empty_input() {
 }
 
 // A name from the emulated program must name a file in the drive
-// directory itself: no path separator, nothing that climbs out.
+// directory itself: no path separator, nothing that climbs out, no control
+// byte, not a hidden file. Zero bytes are caught where the bytes arrive,
+// since here the name would already be cut at one.
 int loc_name_safe(const char *name) {
-    return name[0] != 0 && !strchr(name, '/') && !strstr(name, "..");
+    if (name[0] == 0 || name[0] == '.' || strchr(name, '/') || strstr(name, "..")) return 0;
+    for (const char *c = name; *c; c++)
+        if (u8(*c) < 0x20) return 0;
+    return 1;
+}
+
+void loc_name_error() {
+    loc_set_status(33, "SYNTAX ERROR");
 }
 
 int loc_ends_prg(const char *name) {
@@ -135,6 +156,11 @@ void loc_load_failed() {
     IEC_Status = IEC_NOT_FOUND;
     IEC_OutputBufferLength = 0;
     IEC_OutputBufferPointer = 0;
+}
+
+void loc_load_refused() {
+    loc_load_failed();
+    loc_name_error();
 }
 
 // Reads the whole file at path into buf (IEC_OUTPUT_SIZE bytes), its length
@@ -171,7 +197,7 @@ int loc_read_file(const char *path) { return loc_read_into(path, IEC_OutputBuffe
 void loc_load(const char *name) {
     char file[IEC_INPUT_SIZE + 8];
     char path[AD_PATH_MAX];
-    if (!loc_name_safe(name)) return loc_load_failed();
+    if (!loc_name_safe(name)) return loc_load_refused();
     snprintf(file, sizeof file, "%s.PRG", name);
     if (!ad_drive_path(path, sizeof path, file)) return loc_load_failed();
     if (access(path, F_OK) != 0) {
@@ -209,6 +235,17 @@ int loc_spaces(int at, int n) {
 
 constexpr int LINE_MAX_BYTES = 32;
 
+// The current directory entry as a program a load could open: its name
+// without ".prg" into base (17 bytes), its size into *size.
+int loc_openable_entry(char *base, long long *size) {
+    const char *name = ad_return_current_filename();
+    size_t len = strlen(name);
+    if (len < 5 || len > 20 || !loc_ends_prg(name)) return 0;
+    memcpy(base, name, len - 4);
+    base[len - 4] = 0;
+    return loc_name_safe(base) && ad_return_current_filesize(size) && *size <= MAX_FILE;
+}
+
 void loc_listing(const char *pattern) {
     int at = 0;
     at = loc_put16(at, 0x1001);
@@ -219,13 +256,9 @@ void loc_listing(const char *pattern) {
     IEC_OutputBuffer[at++] = 0;
 
     for (int more = ad_find_first_file("*"); more; more = ad_find_next_file()) {
-        const char *name = ad_return_current_filename();
-        int len = int(strlen(name));
-        long long size;
-        if (len < 4 || len > 20 || !ad_return_current_filesize(&size)) continue;
         char shown_name[24];
-        memcpy(shown_name, name, size_t(len - 4));
-        shown_name[len - 4] = 0;
+        long long size;
+        if (!loc_openable_entry(shown_name, &size)) continue;
         if (pattern[0] && !ad_name_matches(pattern, shown_name)) continue;
         // Room for this line and the closing line, within a 16-bit length.
         if (at + 2 * LINE_MAX_BYTES > MAX_FILE) break;
@@ -236,9 +269,9 @@ void loc_listing(const char *pattern) {
         at = loc_put16(at, unsigned(blocks));
         at = loc_spaces(at, blocks < 10 ? 3 : blocks < 100 ? 2 : blocks < 1000 ? 1 : 0);
         IEC_OutputBuffer[at++] = '"';
-        int shown = len - 4;
+        int shown = int(strlen(shown_name));
         for (int i = 0; i < shown; i++) {
-            char c = name[i];
+            char c = shown_name[i];
             IEC_OutputBuffer[at++] = u8((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
         }
         IEC_OutputBuffer[at++] = '"';
@@ -280,12 +313,13 @@ void loc_begin_save() {
     int n = OFNamePtr;
     OFNamePtr = 0;
     const char *base = (n >= 2 && name[1] == ':') ? name + 2 : name;
+    loc_name_refused = !loc_name_overflow && (memchr(name, 0, size_t(n)) || !loc_name_safe(base));
     char file[IEC_SAVENAME_SIZE + 8];
     snprintf(file, sizeof file, "%s.PRG", base);
 
     loc_discard_save();
     loc_save_data = 1;
-    int ok = !loc_name_overflow && loc_name_safe(base) && ad_make_drive_dir() &&
+    int ok = !loc_name_overflow && !loc_name_refused && ad_make_drive_dir() &&
              ad_drive_path(loc_final_path, sizeof loc_final_path, file);
     int fd = -1;
     for (int tries = 0; ok && fd < 0 && tries < 100; tries++) {
@@ -336,11 +370,14 @@ void loc_finish_save() {
         loc_temp_path[0] = loc_final_path[0] = 0;
     }
     IEC_Status = loc_save_failed ? IEC_NOT_FOUND : IEC_OK;
-    if (loc_save_failed)
+    if (loc_save_failed && loc_name_refused)
+        loc_name_error();
+    else if (loc_save_failed)
         loc_set_status(25, "WRITE ERROR");
     else
         loc_set_status(0, " OK");
     loc_save_failed = 0;
+    loc_name_refused = 0;
 }
 
 // ---- DOS commands on the drive's own files
@@ -356,6 +393,17 @@ int loc_find_prg(const char *name, char *path, size_t size) {
         found = ad_drive_path(path, size, ad_return_current_filename()) && lstat(path, &st) == 0 &&
                 S_ISREG(st.st_mode);
     }
+    ad_find_close();
+    return found;
+}
+
+// Whether any directory entry is named NAME.PRG in any letter case,
+// whatever its kind (a symbolic link, even a dangling one, a directory, a
+// FIFO): a rename or copy must not replace or write through it.
+int loc_entry_exists(const char *name) {
+    char file[IEC_INPUT_SIZE + 8];
+    snprintf(file, sizeof file, "%s.PRG", name);
+    int found = ad_find_first_file(file);
     ad_find_close();
     return found;
 }
@@ -420,7 +468,7 @@ void loc_rename(char *arg) {
     if (!loc_plain_name(dst) || !loc_plain_name(src)) return loc_set_status(30, "SYNTAX ERROR");
     char from[AD_PATH_MAX], to[AD_PATH_MAX], file[32];
     if (!loc_find_prg(src, from, sizeof from)) return loc_set_status(62, "FILE NOT FOUND");
-    if (loc_find_prg(dst, to, sizeof to)) return loc_set_status(63, "FILE EXISTS");
+    if (loc_entry_exists(dst)) return loc_set_status(63, "FILE EXISTS");
     snprintf(file, sizeof file, "%s.PRG", dst);
     if (!ad_drive_path(to, sizeof to, file) || rename(from, to) != 0) return loc_set_status(25, "WRITE ERROR");
     loc_set_status(0, " OK");
@@ -431,7 +479,7 @@ void loc_copy(char *arg) {
     if (!loc_two_names(arg, &dst, &srcs)) return;
     if (!loc_plain_name(dst)) return loc_set_status(30, "SYNTAX ERROR");
     char to[AD_PATH_MAX], file[32];
-    if (loc_find_prg(dst, to, sizeof to)) return loc_set_status(63, "FILE EXISTS");
+    if (loc_entry_exists(dst)) return loc_set_status(63, "FILE EXISTS");
     // The sources one after another, in a buffer of their own: a file
     // being read meanwhile keeps its bytes in the output buffer.
     static u8 data[IEC_OUTPUT_SIZE];
@@ -459,8 +507,13 @@ void loc_copy(char *arg) {
     int ok = w == ssize_t(total) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     // link() never replaces an existing name, unlike rename()
-    ok = ok && link(tpath, to) == 0;
+    int exists = 0;
+    if (ok && link(tpath, to) != 0) {
+        exists = errno == EEXIST;
+        ok = 0;
+    }
     unlink(tpath);
+    if (exists) return loc_set_status(63, "FILE EXISTS");
     if (!ok) return loc_set_status(25, "WRITE ERROR");
     loc_set_status(0, " OK");
 }
@@ -470,9 +523,14 @@ void loc_dos_command() {
     int n = IEC_InputBufferPointer;
     memcpy(cmd, IEC_InputBuffer, size_t(n));
     cmd[n] = 0;
+    int overlong = loc_input_overflow;
     while (n > 0 && (cmd[n - 1] == '\r' || cmd[n - 1] == ' ')) cmd[--n] = 0;
     loc_empty_input();
+    // Cut short, the command could name other files than the ones it names.
+    if (overlong) return loc_set_status(32, "SYNTAX ERROR");
     if (n == 0) return;  // nothing sent: the status stays
+    // A zero byte would cut a name here, as the rest is read as a string.
+    if (memchr(cmd, 0, size_t(n)) && strchr("SRC", cmd[0])) return loc_set_status(30, "SYNTAX ERROR");
     char *arg = strchr(cmd, ':');
     arg = arg ? arg + 1 : cmd + n;
     switch (cmd[0]) {
@@ -565,7 +623,10 @@ void loc_command_byte(u8 v) {
 
 void loc_data_byte(u8 v) {
     if (loc_dos_mode) {
-        if (IEC_InputBufferPointer < IEC_INPUT_SIZE) IEC_InputBuffer[IEC_InputBufferPointer++] = v;
+        if (IEC_InputBufferPointer < IEC_INPUT_SIZE)
+            IEC_InputBuffer[IEC_InputBufferPointer++] = v;
+        else
+            loc_input_overflow = 1;
         IEC_DriveStatus = PHASE_COMMAND;
         return;
     }
@@ -638,6 +699,7 @@ void InterpretInputBuffer_PCDir() {
         return;
     }
     if (loc_input_overflow) return loc_load_failed();
+    if (memchr(IEC_InputBuffer, 0, size_t(IEC_InputBufferPointer))) return loc_load_refused();
     char command[IEC_INPUT_SIZE + 1];
     memcpy(command, IEC_InputBuffer, size_t(IEC_InputBufferPointer));
     command[IEC_InputBufferPointer] = 0;
@@ -651,11 +713,8 @@ void InterpretInputBuffer_PCDir() {
     if (char *star = strchr(anyfile, '*')) {
         star[1] = 0;
         for (int more = ad_find_first_file(anyfile); more; more = ad_find_next_file()) {
-            const char *entry = ad_return_current_filename();
-            size_t len = strlen(entry);
-            if (len > 4 && len < sizeof found && loc_ends_prg(entry)) {
-                memcpy(found, entry, len - 4);
-                found[len - 4] = 0;
+            long long size;
+            if (loc_openable_entry(found, &size)) {
                 name = found;
                 break;
             }
@@ -712,8 +771,152 @@ void IEC_Reset() {
     memset(OFName, 0, sizeof OFName);
     OFNamePtr = 0;
     anyfile[0] = 0;
-    loc_name_overflow = loc_save_failed = loc_save_data = 0;
+    loc_name_overflow = loc_save_failed = loc_save_data = loc_name_refused = 0;
     loc_saved_bytes = 0;
     loc_dos_mode = 0;
     loc_set_status(0, " OK");
+}
+
+// ---- machine states
+
+namespace {
+
+void loc_put_text(StateOut &out, const char *s, u32 max) {
+    const u32 n = u32(strnlen(s, max));
+    out.put32(n);
+    out.bytes(s, n);
+}
+
+// A text of fewer than size bytes into out, terminated; false if longer.
+bool loc_get_text(StateIn &in, char *out, u32 size) {
+    const u32 n = in.get32();
+    if (!in.check(n < size)) return false;
+    in.bytes(out, n);
+    out[n] = 0;
+    return in.ok();
+}
+
+// A save taken up again from a state: a new temporary file holding the
+// bytes written so far, to be renamed to final (a name in the drive
+// directory) at CLOSE 1.
+void loc_resume_save(const char *final, const u8 *bytes, u32 n) {
+    int fd = -1;
+    if (ad_make_drive_dir() && loc_name_safe(final) && ad_drive_path(loc_final_path, sizeof loc_final_path, final)) {
+        for (int tries = 0; fd < 0 && tries < 100; tries++) {
+            char temp[64];
+            snprintf(temp, sizeof temp, ".kesto4-save-in-progress-%d-%u", int(getpid()), loc_temp_serial++);
+            if (!ad_drive_path(loc_temp_path, sizeof loc_temp_path, temp)) break;
+            fd = open(loc_temp_path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        }
+    }
+    if (fd >= 0 && !(ofile = fdopen(fd, "wb"))) {
+        close(fd);
+        unlink(loc_temp_path);
+    }
+    if (ofile && fwrite(bytes, 1, n, ofile) != n) {
+        fclose(ofile);
+        unlink(loc_temp_path);
+        ofile = nullptr;
+    }
+    if (!ofile) {
+        loc_temp_path[0] = loc_final_path[0] = 0;
+        loc_save_failed = 1;
+    }
+}
+
+}  // namespace
+
+void IEC_SaveState(StateOut &out) {
+    out.put8(IEC_Data);
+    out.put8(IEC_Status);
+    out.put8(IEC_Handshake);
+    out.put8(IEC_DriveStatus);
+    out.puti32(IEC_InputBufferPointer);
+    out.bytes(IEC_InputBuffer, sizeof IEC_InputBuffer);
+    out.puti32(IEC_OutputBufferPointer);
+    out.puti32(IEC_OutputBufferLength);
+    out.bytes(IEC_OutputBuffer, u32(IEC_OutputBufferLength));
+    out.put8(saving);
+    out.put8(endfilename);
+    out.bytes(OFName, sizeof OFName);
+    out.puti32(OFNamePtr);
+    out.put8(loc_input_overflow);
+    out.put8(loc_name_overflow);
+    out.put8(loc_save_failed);
+    out.put8(loc_save_data);
+    out.put8(loc_dos_mode);
+    loc_put_text(out, loc_status, sizeof loc_status - 1);
+    out.puti32(loc_status_pos);
+    loc_put_text(out, ad_get_drive_dir(), AD_PATH_MAX - 1);
+    // The save in progress: its file name in the drive directory and what
+    // it has written (at most MAX_FILE bytes), read back from its file.
+    static u8 written[IEC_OUTPUT_SIZE];
+    u32 n = 0;
+    const char *slash = strrchr(loc_final_path, '/');
+    const bool open_save = ofile && slash && fflush(ofile) == 0;
+    if (open_save) {
+        FILE *f = fopen(loc_temp_path, "rb");
+        n = f ? u32(fread(written, 1, size_t(loc_saved_bytes), f)) : 0;
+        if (f) fclose(f);
+    }
+    out.put8(open_save ? 1 : 0);
+    loc_put_text(out, open_save ? slash + 1 : "", 255);
+    out.put32(n);
+    out.bytes(written, n);
+}
+
+void IEC_RestoreState(StateIn &in) {
+    const u8 data = in.get8(), status = in.get8(), handshake = in.get8(), phase = in.get8();
+    const i32 inptr = in.geti32();
+    const u8 *input = in.take(IEC_INPUT_SIZE);
+    const i32 outptr = in.geti32(), outlen = in.geti32();
+    if (!in.check(inptr >= 0 && inptr <= IEC_INPUT_SIZE && outlen >= 0 && outlen <= MAX_FILE && outptr >= 0 &&
+                  outptr <= IEC_OUTPUT_SIZE))
+        return;
+    const u8 *output = in.take(u32(outlen));
+    const u8 sv = in.get8(), endname = in.get8();
+    const u8 *name = in.take(sizeof OFName);
+    const i32 nameptr = in.geti32();
+    const u8 in_over = in.get8(), name_over = in.get8(), failed = in.get8(), save_data = in.get8(),
+             dos = in.get8();
+    char status_line[sizeof loc_status];
+    static char dir[AD_PATH_MAX];
+    char final[256];
+    if (!loc_get_text(in, status_line, sizeof status_line)) return;
+    const i32 status_pos = in.geti32();
+    if (!loc_get_text(in, dir, sizeof dir)) return;
+    const u8 open_save = in.get8();
+    if (!loc_get_text(in, final, sizeof final)) return;
+    const u32 n = in.get32();
+    if (!in.check(n <= MAX_FILE)) return;
+    const u8 *written = in.take(n);
+    if (!in.check(phase <= PHASE_BUS && nameptr >= 0 && nameptr <= IEC_SAVENAME_SIZE && status_pos >= 0 &&
+                  (status_pos == 0 || size_t(status_pos) < strlen(status_line))))
+        return;
+
+    loc_discard_save();
+    IEC_Data = data;
+    IEC_Status = status;
+    IEC_Handshake = handshake;
+    IEC_DriveStatus = phase;
+    IEC_InputBufferPointer = inptr;
+    memcpy(IEC_InputBuffer, input, IEC_INPUT_SIZE);
+    IEC_OutputBufferPointer = outptr;
+    IEC_OutputBufferLength = outlen;
+    memcpy(IEC_OutputBuffer, output, size_t(outlen));
+    memset(IEC_OutputBuffer + outlen, 0, size_t(IEC_OUTPUT_SIZE - outlen));
+    saving = sv;
+    endfilename = endname;
+    memcpy(OFName, name, sizeof OFName);
+    OFNamePtr = nameptr;
+    loc_input_overflow = in_over;
+    loc_name_overflow = name_over;
+    loc_save_failed = failed;
+    loc_save_data = save_data;
+    loc_dos_mode = dos;
+    memcpy(loc_status, status_line, sizeof loc_status);
+    loc_status_pos = status_pos;
+    if (strcmp(dir, ad_get_drive_dir())) ad_set_drive_dir(dir);
+    loc_saved_bytes = n;
+    if (open_save) loc_resume_save(final, written, n);
 }

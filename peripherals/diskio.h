@@ -33,6 +33,18 @@ void InterpretInputBuffer_PCDir();
 // abandoned: its temporary file is removed and the old file stays.
 void IEC_Reset();
 
+class StateOut;
+class StateIn;
+
+// The drive for a machine state (machine/state.h): ports, phase, buffers,
+// the status line, the drive directory, and a save in progress with the
+// bytes it has written so far (restore writes them to a new temporary
+// file; if that cannot be made, the save reports WRITE ERROR at its CLOSE
+// rather than the state being refused). Restore refuses (in.ok() false)
+// positions outside the buffers.
+void IEC_SaveState(StateOut &out);
+void IEC_RestoreState(StateIn &in);
+
 // The drive's state, readable by tests.
 extern u8 IEC_Data;
 extern u8 IEC_Status;

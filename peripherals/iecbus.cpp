@@ -7,6 +7,7 @@
 
 SerialBus *g_serialbus = nullptr;
 
+
 namespace {
 // PAL: 17,734,475 Hz / 10 half-ticks a second; the drive's 1 MHz over it.
 constexpr u64 kDriveNum = 2000000;
@@ -19,7 +20,7 @@ u8 SerialBus::host_pulls(u8 ddr, u8 port) {
 
 u64 SerialBus::host_now() {
     if (ted::batch_active) ted::catch_up(*mem);
-    u64 ht = ht_ref + u64(u32(mem->linecount - lc_ref)) * 114 + mem->beamx / 4;
+    u64 ht = ht_ref + u64(u32(k4_raster_lines - lc_ref)) * 114 + mem->beamx / 4;
     if (ht < ht_last) ht = ht_last;
     ht_last = ht;
     return ht * kDriveNum / kHalfTickDen;
@@ -51,7 +52,7 @@ void iec_attach(MEM &m, SerialBus *bus) {
     g_serialbus = bus;
     if (bus) {
         bus->mem = &m;
-        bus->lc_ref = m.linecount;
+        bus->lc_ref = k4_raster_lines;
         bus->ht_ref = bus->ht_last = 0;
         if (bus->drive) {
             // the drive's clock and ours start together
@@ -85,6 +86,6 @@ void iec_end_frame(MEM &m) {
     SerialBus *b = g_serialbus;
     if (!b || b->mem != &m) return;
     b->sync();
-    b->ht_ref += u64(u32(m.linecount - b->lc_ref)) * 114;
-    b->lc_ref = m.linecount;
+    b->ht_ref += u64(u32(k4_raster_lines - b->lc_ref)) * 114;
+    b->lc_ref = k4_raster_lines;
 }

@@ -38,7 +38,7 @@ class SerialBus {
    public:
     MEM *mem = nullptr;
     Drive1541 *drive = nullptr;
-    // The computer's time: linecount as last seen and the half-ticks it
+    // The computer's time: k4_raster_lines as last seen and the half-ticks it
     // stood for, so that the 32-bit line count may wrap.
     u32 lc_ref = 0;
     u64 ht_ref = 0;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "machine/state_io.h"
 #include "machine/tedmem.h"
 
 namespace {
@@ -206,6 +207,27 @@ void sound_mix_u8(u8 *dst, const u8 *src, i32 len, i32 volume) {
 }
 
 const SoundState &sound_state() { return loc_st; }
+
+void sound_save_state(StateOut &out) {
+    const SoundState &s = loc_st;
+    const i32 v[] = {s.Side1,          s.Side2,          s.WaveCounter1_1, s.WaveCounter1_2,
+                     s.WaveCounter2_1, s.WaveCounter2_2, s.NoiseCounter,   s.WaveLen1_1,
+                     s.WaveLen1_2,     s.WaveLen2_1,     s.WaveLen2_2};
+    for (i32 x : v) out.puti32(x);
+}
+
+void sound_restore_state(StateIn &in) {
+    SoundState s;
+    i32 *const f[] = {&s.Side1,          &s.Side2,          &s.WaveCounter1_1, &s.WaveCounter1_2,
+                      &s.WaveCounter2_1, &s.WaveCounter2_2, &s.NoiseCounter,   &s.WaveLen1_1,
+                      &s.WaveLen1_2,     &s.WaveLen2_1,     &s.WaveLen2_2};
+    for (i32 *p : f) *p = in.geti32();
+    // The noise position indexes its table; a counter beyond the floor the
+    // generator keeps could overflow in a long buffer.
+    bool ok = s.NoiseCounter >= 0 && s.NoiseCounter < SOUND_NOISE_LEN;
+    for (int i = 2; i < 6; i++) ok = ok && *f[i] >= COUNTER_FLOOR - 16 * CHUNK && *f[i] <= (1 << 24);
+    if (in.check(ok)) loc_st = s;
+}
 
 const u8 *sound_noise_table() { return noise; }
 

@@ -18,6 +18,8 @@
 #include "machine/types.h"
 
 class MEM;
+class StateOut;
+class StateIn;
 
 // The TED sound state as the memory map keeps it ($FF0E-$FF12), copied once
 // per buffer. The switches hold masked register bits: non-zero means on.
@@ -78,6 +80,12 @@ i32 sound_render_buffer(const MEM &mem, i32 snd_enable, i32 paused, i32 master, 
 void sound_mix_u8(u8 *dst, const u8 *src, i32 len, i32 volume);
 
 const SoundState &sound_state();
+
+// The generator's carried state for a machine state (machine/state.h); the
+// sample rate stays the device's or the recorder's. The caller keeps the
+// audio thread out while either runs (the menus pause the device).
+void sound_save_state(StateOut &out);
+void sound_restore_state(StateIn &in);
 // The noise table: 9 blocks of SOUND_NOISE_LEN entries, block v for volume v.
 const u8 *sound_noise_table();
 
@@ -108,5 +116,8 @@ private:
 
 // Device side (sound_sdl.cpp; only the front end has it).
 void init_audio(MEM *mem);
+// 1 once init_audio found no audio device it could open: kesto4 runs
+// without sound, and the settings menu says so.
+extern int audio_device_missing;
 void audio_callback(void *userdata, unsigned char *stream, int len);
 // The master volume it mixes at is the hardware layer's (gp2xGetSoundVolume).

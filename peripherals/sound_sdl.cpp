@@ -10,6 +10,9 @@
 // old does no harm. Front end only: the core never links this file.
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +22,7 @@
 #include "peripherals/sound.h"
 
 SDL_AudioSpec audiohwspec;  // the format the device granted
+int audio_device_missing;
 
 namespace {
 
@@ -37,7 +41,29 @@ Switches loc_read_switches() {
     return {sound_read_once(ZEFT.zeft_snd_enable), sound_read_once(ZEFT.zeft_audio_paused), gp2xGetSoundVolume()};
 }
 
-void loc_fail() { fputs("SDL_OpenAudio failed!\n", stderr); }
+void loc_fail() {
+    audio_device_missing = 1;
+    fputs("SDL_OpenAudio failed!\n", stderr);
+    fprintf(stderr, "kesto4: no audio device (%s): running without sound\n", SDL_GetError());
+}
+
+// The sound library's drivers report every device they fail to find on
+// standard error, line after line; what went wrong in the end is in
+// SDL_GetError, which loc_fail gives in one line. So the open runs with
+// standard error on /dev/null.
+int loc_open_quietly(SDL_AudioSpec *want, SDL_AudioSpec *got) {
+    fflush(stderr);
+    int saved = dup(2), null = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
+    int rc = SDL_OpenAudio(want, got);
+    if (saved >= 0) {
+        fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+    }
+    return rc;
+}
 
 }  // namespace
 
@@ -53,7 +79,7 @@ void init_audio(MEM *mem) {
     want.callback = audio_callback;
     want.userdata = nullptr;
     SDL_AudioSpec asked = want;
-    if (SDL_OpenAudio(&want, &audiohwspec) < 0) {
+    if (loc_open_quietly(&want, &audiohwspec) < 0) {
         loc_fail();
         return;
     }

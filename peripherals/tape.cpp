@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <zlib.h>
+
+#include "machine/state_io.h"
 #include "machine/tedmem.h"
 
 u8 tap_header[16] = {'C', '1', '6', '-', 'T', 'A', 'P', 'E', '-', 'R', 'A', 'W', 2, 2, 0, 0};
@@ -159,4 +162,67 @@ void TAP::read_sample() {
         mem->ram[0x0001] &= u8(~0x10);
     else if (s <= 0x3F)
         mem->ram[0x0001] |= 0x10;
+}
+
+namespace {
+
+u32 loc_image_crc(const u8 *image, i32 size) {
+    return size > 0 ? u32(crc32(0L, image, uInt(size))) : 0;
+}
+
+}  // namespace
+
+void TAP::save_state(StateOut &out) const {
+    const u32 len = u32(strnlen(tapefilename, sizeof tapefilename - 1));
+    out.put32(len);
+    out.bytes(tapefilename, len);
+    out.puti32(tapsize);
+    out.put32(loc_image_crc(tapimage, tapsize));
+    out.puti32(tapepos);
+    out.puti32(wavecnt);
+    out.puti32(wavelen);
+    out.puti32(halflen);
+    out.put8(started);
+    out.put8(halfphase);
+    out.put8(reader == &TAP::read_whole_wave ? 0 : reader == &TAP::read_half_wave ? 1 : 2);
+    out.put8(tap_header_read[12]);
+}
+
+void TAP::restore_state(StateIn &in) {
+    char name[sizeof tapefilename] = {};
+    const u32 len = in.get32();
+    if (!in.check(len < sizeof name)) return;
+    in.bytes(name, len);
+    const i32 size = in.geti32();
+    const u32 crc = in.get32();
+    const i32 pos = in.geti32(), cnt = in.geti32(), wlen = in.geti32(), hlen = in.geti32();
+    const u8 st = in.get8(), half = in.get8(), kind = in.get8(), version = in.get8();
+    if (!in.check(size >= 0 && size <= TAP_MAX_IMAGE && pos >= 0 && pos <= TAP_MAX_IMAGE && kind <= 2)) return;
+    u8 *image = nullptr;
+    const bool same = size == tapsize && !strcmp(name, tapefilename) && crc == loc_image_crc(tapimage, tapsize);
+    if (size > 0 && !same) {
+        FILE *f = fopen(name, "rb");
+        image = f ? static_cast<u8 *>(malloc(size_t(size) + 1)) : nullptr;
+        bool ok = image && fread(image, 1, size_t(size) + 1, f) == size_t(size);
+        if (f) fclose(f);
+        if (!ok || loc_image_crc(image, size) != crc) {
+            free(image);
+            in.fail();
+            return;
+        }
+    }
+    if (!same) {
+        free(tapimage);
+        tapimage = image;
+        tapsize = size;
+    }
+    memcpy(tapefilename, name, sizeof tapefilename);
+    tapepos = pos;
+    wavecnt = cnt;
+    wavelen = wlen;
+    halflen = hlen;
+    started = st;
+    halfphase = half;
+    reader = kind == 0 ? &TAP::read_whole_wave : kind == 1 ? &TAP::read_half_wave : &TAP::read_sample;
+    tap_header_read[12] = version;
 }

@@ -12,6 +12,8 @@
 #include "machine/types.h"
 
 class MEM;
+class StateOut;
+class StateIn;
 
 // Bytes of the TAP header; data starts behind it.
 constexpr int TAP_HEADER_SIZE = 20;
@@ -54,6 +56,15 @@ class TAP {
     void read_whole_wave();
     void read_half_wave();
     void read_sample();
+
+    // The tape for a machine state (machine/state.h): the image by its path,
+    // size and CRC-32 rather than its bytes, and the position in it. Restore
+    // reads the image file again when the attached one is another; a file
+    // that is gone or changed is refused (in.ok() false, nothing changed).
+    // Restore runs last of all the machine's parts: nothing after it can
+    // fail, so a refusal never has to bring an old image back from disk.
+    void save_state(StateOut &out) const;
+    void restore_state(StateIn &in);
 
    private:
     int next_length(i32 &length);

@@ -11,6 +11,7 @@
 
 #include "config/global.h"
 #include "config/zip.h"
+#include "shell/loader.h"
 
 #ifndef K4_VERSION
 #define K4_VERSION "unknown"
@@ -44,34 +45,10 @@ bool k4_check_input_file(const char *prog, const char *what, const char *path) {
 }
 
 bool k4_check_load_file(const char *prog, const char *what, const char *path) {
-    auto refuse = [&](const char *why) {
-        fprintf(stderr, "%s: %s %s: %s\n", prog, what, path, why);
-        return false;
-    };
-    // A path cut to the loader's buffer would name some other file.
-    if (strlen(path) >= size_t(ZEFT_PATH_MAX)) return refuse("path too long");
-    if (!k4_check_input_file(prog, what, path)) return false;
-    if (k4_has_type(path, ".prg")) {
-        struct stat st;
-        // Two bytes of load address at the least.
-        if (stat(path, &st) != 0 || st.st_size < 2) return refuse("too short for a program file");
-        return true;
-    }
-    if (k4_has_type(path, ".zip")) {
-        static zip_info_t info;
-        static const char filter[8] = {'.', 'p', 'r', 'g', 0, 0, 0, 0};
-        info.zip_name = path;
-        info.zip_filter = filter;
-        if (zip_dir(&info) != ZIP_OK) return refuse("not a ZIP archive that can be read");
-        u32 offset = 0;
-        for (int i = 0; i < info.zip_count; i++) {
-            const char *e = zip_list_entry(&info, i, &offset);
-            if (e && k4_has_type(e, ".prg")) return true;
-        }
-        return refuse("the archive holds no .prg file");
-    }
-    if (k4_has_type(path, ".d64") || k4_has_type(path, ".tap")) return true;
-    return refuse("unknown file type (.prg, .zip, .d64 or .tap)");
+    const char *why = zeft_load_refusal(path);
+    if (!why) return true;
+    fprintf(stderr, "%s: %s %s: %s\n", prog, what, path, why);
+    return false;
 }
 
 K4FrontOptions k4_front_options;
@@ -84,6 +61,9 @@ const char k4_front_usage[] =
     "  --help, -h   print this text and stop\n"
     "  --version    print the version and stop\n"
     "Desktop keys: the keyboard types on the Plus/4's (F1-F3 and HELP on F1-F4).\n"
+    "  Escape                     RUN/STOP (with Shift: SHIFT + RUN/STOP)\n"
+    "  ` (left of 1)              ESC                           Tab, left Ctrl  CTRL, C=\n"
+    "  Shift + Backspace          INST                          F12         reset\n"
     "  keypad 8 2 4 6, 7 9 1 3    the pad and its diagonals     keypad 5    JOY_FIRE\n"
     "  keypad 0, Enter, ., +      A, B, X, Y                    F9, F10     SELECT, START\n"
     "  Page Up, Page Down         LTRIGGER, RTRIGGER            keypad * /  volume up, down\n"

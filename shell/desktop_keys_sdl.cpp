@@ -9,6 +9,8 @@
 
 namespace {
 
+void desktop_key_event(int id, int pressed);
+
 // Which emulated key each desktop key put down, so that its release lets
 // go of the same key whatever the modifiers are by then.
 int held_key[SDLK_LAST];
@@ -30,7 +32,7 @@ void release_due_keys() {
     int kept = 0;
     for (int i = 0; i < pending_count; i++) {
         if (i32(poll_count - pending[i].due) >= 0)
-            zeft_key_event(pending[i].id, 0);
+            desktop_key_event(pending[i].id, 0);
         else
             pending[kept++] = pending[i];
     }
@@ -42,36 +44,34 @@ void release_key(int sym) {
     held_key[sym] = 0;
     u32 due = pressed_at[sym] + MIN_HOLD_POLLS;
     if (i32(poll_count - due) >= 0 || pending_count == int(sizeof pending / sizeof pending[0])) {
-        zeft_key_event(id, 0);
+        desktop_key_event(id, 0);
         return;
     }
     pending[pending_count++] = {id, due};
 }
 
-// Key identifiers of the emulated keyboard (the key table's order).
-constexpr int ID_DEL = 61, ID_LEFT = 65, ID_UP = 66, ID_RIGHT = 67, ID_DOWN = 68, ID_ESC = 69, ID_HOME = 70,
-              ID_CLEAR = 71, ID_F1 = 74, ID_F4 = 77, ID_HELP = 81, ID_F7 = 80;
-
+// The key identifier of a desktop key (GP2X_HOST_WITH_SHIFT added: with
+// the emulated SHIFT), -1 for none.
 int desktop_key_id(const gp2x_key &k) {
-    bool shift = SDL_GetModState() & KMOD_SHIFT;
-    switch (k.sym) {
-    case SDLK_RETURN: return ZEFT_ID_RETURN;
-    case SDLK_BACKSPACE: return ID_DEL;
-    case SDLK_UP: return ID_UP;
-    case SDLK_DOWN: return ID_DOWN;
-    case SDLK_LEFT: return ID_LEFT;
-    case SDLK_RIGHT: return ID_RIGHT;
-    case SDLK_HOME: return shift ? ID_CLEAR : ID_HOME;
-    case SDLK_ESCAPE: return ID_ESC;
-    case SDLK_F1:
-    case SDLK_F2:
-    case SDLK_F3: return (shift ? ID_F4 : ID_F1) + (k.sym - SDLK_F1);
-    case SDLK_F4: return shift ? ID_F7 : ID_HELP;
-    default: break;
-    }
-    // Letters of either case, digits, signs and space, as the runner types them.
+    int id = gp2x_host_key(k.sym, (SDL_GetModState() & KMOD_SHIFT) != 0);
+    if (id >= 0) return id;
+    // Letters of either case, digits, signs and space, as the runner types
+    // them. With Ctrl (C=) held the desktop gives control codes for
+    // letters: the key's own character is meant.
     int ch = k.unicode;
+    if (ch < ' ' && k.sym >= ' ' && k.sym < 0x7F) ch = k.sym;
     return ch >= ' ' && ch < 0x7F ? k4_key_for_char(char(ch)) : -1;
+}
+
+// Presses (1) or releases (0) what desktop_key_id gave: SHIFT goes down
+// first and up last.
+void desktop_key_event(int id, int pressed) {
+    constexpr int ID_SHIFT = 32;
+    bool shift = id & GP2X_HOST_WITH_SHIFT;
+    id &= ~GP2X_HOST_WITH_SHIFT;
+    if (shift && pressed) zeft_key_event(ID_SHIFT, 1);
+    zeft_key_event(id, pressed);
+    if (shift && !pressed) zeft_key_event(ID_SHIFT, 0);
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ void desktop_keys_hook(const gp2x_key *k) {
         if (id < 0 || held_key[sym]) return;
         held_key[sym] = id + 1;
         pressed_at[sym] = poll_count;
-        zeft_key_event(id, 1);
+        desktop_key_event(id, 1);
     } else if (held_key[sym]) {
         release_key(sym);
     }
@@ -103,9 +103,9 @@ void desktop_keys_hook(const gp2x_key *k) {
 
 void desktop_keys_release_all() {
     for (int s = 0; s < SDLK_LAST; s++) {
-        if (held_key[s]) zeft_key_event(held_key[s] - 1, 0);
+        if (held_key[s]) desktop_key_event(held_key[s] - 1, 0);
         held_key[s] = 0;
     }
-    for (int i = 0; i < pending_count; i++) zeft_key_event(pending[i].id, 0);
+    for (int i = 0; i < pending_count; i++) desktop_key_event(pending[i].id, 0);
     pending_count = 0;
 }

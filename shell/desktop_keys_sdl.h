@@ -1,8 +1,9 @@
 // The desktop keyboard typing on the emulated one, through the polling
-// layer's typing hook: printable characters as the runner types them,
-// RETURN, Backspace as DEL, the cursor keys, Home (CLEAR with Shift),
-// Escape as ESC, F1-F3 and HELP on F1-F4 (F4-F7 with Shift), and F12 to
-// reset the machine. Keys the handheld's buttons stand on never get here.
+// layer's typing hook: printable characters as the runner types them, the
+// Plus/4's keys without a character from the desktop key table
+// (gp2x_host_key: RETURN, INST/DEL, cursor keys, CLR/HOME, RUN/STOP, ESC,
+// CTRL, C=, F1-F3 and HELP), and F12 to reset the machine. Keys the
+// handheld's buttons stand on never get here.
 #pragma once
 
 #include "hw/gp2x_psp.h"

@@ -10,12 +10,20 @@
 //   that has no type and is refused.
 #include "shell/loader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
+#include "config/global.h"
+#include "config/zip.h"
 #include "machine/cpu.h"
 #include "machine/tedmem.h"
+#include "shell/cmdline.h"
 
 namespace {
 
@@ -31,11 +39,75 @@ void type_text(const u8 *codes, u8 count) {
     for (u8 i = 0; i < count; i++) poke(K4_KEYBUF + i, codes[i]);
 }
 
+// Opens path for reading without waiting on a FIFO's writer, and keeps it
+// open only when it is a regular file: -1 otherwise, with errno set, or 0
+// and *kind the file's type bits when it is another kind.
+int open_regular(const char *path, mode_t *kind) {
+    *kind = 0;
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    *kind = st.st_mode & S_IFMT;
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        return -2;
+    }
+    return fd;
+}
+
 }  // namespace
 
+const char *zeft_load_refusal(const char *path) {
+    static char why[128];
+    if (!path || !path[0]) return "no file name";
+    // A path cut to the loader's buffer would name some other file.
+    if (strlen(path) >= size_t(ZEFT_PATH_MAX)) return "path too long";
+    mode_t kind;
+    int fd = open_regular(path, &kind);
+    if (fd == -1) {
+        snprintf(why, sizeof why, "%s", strerror(errno));
+        return why;
+    }
+    if (fd < 0) return kind == S_IFDIR ? "is a directory" : "not a regular file";
+    struct stat st;
+    int ok = fstat(fd, &st) == 0;
+    close(fd);
+    if (!ok) return "cannot be read";
+    if (k4_has_type(path, ".prg")) return st.st_size < 2 ? "too short for a program file" : nullptr;
+    if (k4_has_type(path, ".zip")) {
+        static zip_info_t info;
+        static const char filter[8] = {'.', 'p', 'r', 'g', 0, 0, 0, 0};
+        info.zip_name = path;
+        info.zip_filter = filter;
+        int rc = zip_dir(&info);
+        if (rc == ZIP_ERR_NOMATCH) return "the archive holds no .prg file";
+        if (rc != ZIP_OK) return "not a ZIP archive that can be read";
+        u32 offset = 0;
+        for (int i = 0; i < info.zip_count; i++) {
+            const char *e = zip_list_entry(&info, i, &offset);
+            if (e && k4_has_type(e, ".prg")) return nullptr;
+        }
+        return "the archive holds no .prg file";
+    }
+    if (k4_has_type(path, ".d64") || k4_has_type(path, ".tap")) return nullptr;
+    return "unknown file type (.prg, .zip, .d64 or .tap)";
+}
+
 int load_file(const char *path) {
-    FILE *f = fopen(path, "rb");
-    if (!f) return 0;
+    mode_t kind;
+    int fd = open_regular(path, &kind);
+    if (fd < 0) return 0;
+    FILE *f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
+        return 0;
+    }
     size_t size = fread(loc_prg_buffer, 1, PRG_MAX, f);
     fclose(f);
     if (size < 2) return 0;
@@ -65,9 +137,10 @@ int c_zeft_load_prg(const char *path) {
     if (!path) return 1;
     size_t len = strlen(path);
     if (len < 3) return 1;
-    FILE *f = fopen(path, "rb");
-    if (!f) return 1;
-    fclose(f);
+    mode_t kind;
+    int fd = open_regular(path, &kind);
+    if (fd < 0) return 1;
+    close(fd);
 
     const char *type = path + len - 3;
     if (!strcasecmp(type, "d64")) {

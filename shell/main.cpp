@@ -1,4 +1,5 @@
 // The frame loop's state and its speed limiter, without SDL (see main.h).
+#include <cstdint>
 #include <ctime>
 
 #include "config/global.h"
@@ -10,18 +11,34 @@ u32 zeft_freeze_at;
 u32 zeft_frames_emulated;
 
 namespace {
-u32 loc_clock() { return u32(clock()); }
-}  // namespace
-u32 (*zeft_clock)() = loc_clock;
 
-// The speed limiter paces shown frames by processor time. The comparison is
-// on the signed difference, so that a wrap of the 32-bit clock (after about
-// 71 minutes) or of the deadline never makes it wait for a whole wrap.
+u32 loc_clock() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return u32(uint64_t(t.tv_sec) * 1000000u + uint64_t(t.tv_nsec) / 1000u);
+}
+
+void loc_sleep(u32 us) {
+    timespec t = {time_t(us / 1000000u), long(us % 1000000u) * 1000};
+    nanosleep(&t, nullptr);
+}
+
+}  // namespace
+
+u32 (*zeft_clock)() = loc_clock;
+void (*zeft_sleep)(u32 us) = loc_sleep;
+
+// The speed limiter paces shown frames by the monotonic clock. It sleeps
+// for all of the wait but the last ZEFT_SPIN_US, which it spins: a sleep
+// may end a little late (the timer slack, a busy scheduler), and the spin
+// keeps the period as steady as a pure spin kept it while costing a
+// fraction of the processor. The comparison is on the signed difference,
+// so that a wrap of the 32-bit clock (after about 71 minutes) or of the
+// deadline never makes it wait for a whole wrap.
 void zeft_synchronize() {
     if (!ZEFT.zeft_speed_limiter || !nextclock) return;
-    u32 now;
-    do {
-        now = zeft_clock();
-    } while (i32(now - nextclock) < 0);
+    u32 now = zeft_clock();
+    for (i32 left; (left = i32(nextclock - now)) > 0; now = zeft_clock())
+        if (left > i32(ZEFT_SPIN_US)) zeft_sleep(u32(left) - ZEFT_SPIN_US);
     nextclock = now + 1000000u / u32(ZEFT.zeft_speed_limiter);
 }

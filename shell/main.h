@@ -18,15 +18,22 @@ int zeft_start_up();
 // frames, the copy of the visible window, the limiter, the overlays, the
 // flip, the screenshot and deferred-load countdowns.
 void zeft_frame_pass();
-void zeft_synchronize();
 // Copies the visible window of the TED screen through g_pal to the back
 // surface.
 void zeft_show_frame();
 
-// The limiter's deadline (processor-time microseconds) and its clock, which
-// tests may replace; the default reads clock().
+// The speed limiter: waits until the deadline nextclock (microseconds of
+// the monotonic clock), sleeping all but the last ZEFT_SPIN_US of it, then
+// sets the next deadline one period (1 s / zeft_speed_limiter) after the
+// moment the wait ended. Does nothing while the limit is 0. A frame loop
+// that runs unpaced (fast-forward) simply does not call it.
+void zeft_synchronize();
+constexpr u32 ZEFT_SPIN_US = 1000;
+// The deadline, the clock and the sleep, which tests may replace; the
+// defaults read CLOCK_MONOTONIC and call nanosleep.
 extern u32 nextclock;
 extern u32 (*zeft_clock)();
+extern void (*zeft_sleep)(u32 us);
 // The screenshot countdown of the main menu (10 passes; 0 = none pending).
 extern int psp_screenshot_mode;
 // ted_process calls so far, shown or skipped.

@@ -27,21 +27,9 @@
 
 
 
-// 76800 table lookups a shown frame: a byte load, a table load and a store
-// each, the loop's own count spread over sixteen pixels (callgrind: 0.46 M
-// instructions a frame as a plain loop, 0.25 M unrolled).
-void zeft_show_frame() {
-    static_assert(WINDOW_W % 16 == 0, "rows go in steps of sixteen pixels");
-    const u8 *src = ted8360->screen + WINDOW_ROW0 * SCREEN_W + WINDOW_COL0;
-    u16 *dst = psp_sdl_get_vram_addr(0, 0);
-    const u16 *pal = g_pal;
-    for (int row = 0; row < WINDOW_H; row++) {
-#pragma GCC unroll 16
-        for (int col = 0; col < WINDOW_W; col++) dst[col] = pal[src[col]];
-        src += SCREEN_W;
-        dst += WINDOW_W;
-    }
-}
+// Through the pair table: 0.46 M host instructions a frame as a plain loop
+// of 76800 lookups, 0.25 M unrolled, and half the loads and stores in pairs.
+void zeft_show_frame() { palette_show_window(ted8360->screen, psp_sdl_get_vram_addr(0, 0)); }
 
 namespace {
 

@@ -35,5 +35,12 @@ constexpr int WINDOW_ROW0 = 36;
 constexpr int WINDOW_COL0 = 68;
 
 // The visible window of a screen buffer (456 bytes a row) as 320 x 240
+// 5-6-5 pixels, rows WINDOW_W apart: what the handheld shows each frame.
+// Two pixels a step through a table of pixel pairs (one halfword load, one
+// table load, one word store), since the ARM920T pays an instruction for
+// each load and store and the table's few hot lines stay in its cache.
+void palette_show_window(const u8 *screen, u16 *dst);
+
+// The visible window of a screen buffer (456 bytes a row) as 320 x 240
 // pixels of 3 bytes, through g_pal, exactly as the screen would show them.
 void palette_window_rgb(const u8 *screen, u8 *rgb);

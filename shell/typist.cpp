@@ -39,9 +39,10 @@ int k4_typist_set(k4_typist *t, const char *text, int *bad) {
     return 0;
 }
 
-int k4_typist_step(k4_typist *t) {
+int k4_typist_step(k4_typist *t, bool may_press) {
     if (t->held < 0 && t->pos >= t->count) return 0;
     if (t->frame == 0) {
+        if (!may_press) return 1;
         t->held = t->ids[t->pos++];
         zeft_key_event(t->held, 1);
     } else if (t->frame == K4_TYPE_HOLD) {

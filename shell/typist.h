@@ -30,5 +30,8 @@ int k4_key_for_char(char c);
 int k4_typist_set(k4_typist *t, const char *text, int *bad);
 
 // One frame: presses, holds or releases. Returns 1 while there is more to
-// do, 0 when everything is typed and released.
-int k4_typist_step(k4_typist *t);
+// do, 0 when everything is typed and released. With may_press false the
+// next key waits (a key held is still released on time), so a caller that
+// sees the firmware's keyboard buffer full holds the rest back instead of
+// losing it.
+int k4_typist_step(k4_typist *t, bool may_press = true);

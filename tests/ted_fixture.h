@@ -84,14 +84,17 @@ inline u8 model_pixel(MEM &m, Mode mode, int p, u8 opcode) {
     bool cursor = m.flashon && m.charrow == m.crsrrow[m.crsrpos] && c == m.crsrcol[m.crsrpos];
     auto bit = [&](u8 b) { return (b & m.pixmask[p]) != 0; };
     auto pair = [&](u8 b) { return (b & m.mcmask[p]) >> m.mcshift[p]; };
-    u32 co = u32(ted::colorram - m.ram), go = u32(ted::grram - m.ram);
-    u8 l = m.ram[(co + u32(c)) & 0xFFFF], k = m.ram[(co + u32(c) + 0x400) & 0xFFFF];
-    u8 bm = m.ram[(go + 8 * u32(c)) & 0xFFFF];
+    // bitmap colours from the buffers, the bitmap from RAM or ROM
+    u8 l = a, k = n;
+    u8 bm = m.grbase[(u32(ted::grram - m.grbase) + 8 * u32(c)) & m.grmask];
+    // what the open bus holds: the line's matrix fetch, else the opcode
+    u8 bus = m.linedma == ted::kDmaAttr ? m.clrnext[c] : m.linedma == ted::kDmaPtr ? m.chrbuf[c] : opcode;
+    if ((m.scrmode & 0x0F) == 0x0F) bm = bus;
     u8 one = u8((l << 4) + (k >> 4)), zero = u8((k & 0x0F) + (l & 0xF0));
     switch (mode) {
         case HI:
         case ILL: {
-            bool s = bit(mode == HI ? m.charset[8 * (n & 0x7F) + ted::charline] : opcode);
+            bool s = bit(mode == HI ? m.charset[8 * (n & 0x7F) + ted::charline] : bus);
             if (cursor) return n < 128 ? (s ? bg : a) : (s ? a : bg);
             if ((a & 0x80) && !m.flashon) return n < 128 ? bg : a;
             return n < 128 ? (s ? a : bg) : (s ? bg : a);

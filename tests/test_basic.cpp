@@ -336,7 +336,7 @@ TEST(Basic, ScreenAndSoundStatements) {
     Basic b;
     b.type("\x93" "COLOR 4,3,5:COLOR 0,1:?RCLR(4);RLUM(4)\r");
     EXPECT_EQ(b.m->ram[0xFF19], 0x52);  // red, luminance 5
-    EXPECT_EQ(b.m->ram[0xFF15], 0x00);  // black
+    EXPECT_EQ(b.m->ram[0xFF15], 0x70);  // black (luminance 7 left out: black has no shades)
     EXPECT_EQ(b.text(1), " 3  5");
     b.type("\x93" "COLOR 1,7,3:CHAR 1,10,5,\"HI\"\r");
     EXPECT_EQ(b.m->ram[0x053B], 0x36);  // text colour: blue, luminance 3

@@ -39,7 +39,8 @@ struct ConfigTest : ::testing::Test {
 TEST_F(ConfigTest, StartUpWithoutFilesGivesTheDefaults) {
     EXPECT_EQ(ZEFT.psp_cpu_clock, 200);
     EXPECT_EQ(ZEFT.zeft_snd_enable, 1);
-    EXPECT_EQ(ZEFT.zeft_speed_limiter, 0);
+    // The shipped default.set's limit even when no file is read.
+    EXPECT_EQ(ZEFT.zeft_speed_limiter, ZEFT_DEFAULT_SPEED);
     EXPECT_EQ(ZEFT.psp_skip_max_frame, 0);
     EXPECT_EQ(ZEFT.psp_active_joystick, 0);
     EXPECT_EQ(ZEFT.psp_joystick_cursor, 0);
@@ -73,16 +74,17 @@ TEST_F(ConfigTest, SettingsLinesAreReadLeniently) {
         {"psp_cpu_clock = 150\n", 200, 0},        // the key ends in a space
         {"zeft_speed_limiter=abc\n", 200, 0},
         {"zeft_speed_limiter=50fps\n", 200, 50},
-        {"zeft_speed_limiter= \t-7\n", 200, -7},  // strtol skips white space
+        {"zeft_speed_limiter= \t-7\n", 200, 0},  // strtol skips white space; no negative limit
         {"#psp_cpu_clock=150\n", 200, 0},
         {"psp_cpu_clock\n", 200, 0},
         {"psp_cpu_clock=1\r\npsp_cpu_clock=120\r\n", 120, 0},  // the last wins, CR cut
-        {"unknown=5\nzeft_speed_limiter=99999999999\n", 200, INT_MAX},
+        {"unknown=5\nzeft_speed_limiter=99999999999\n", 200, 60},
         {"psp_cpu_clock=150", 150, 0},  // no line feed at the end
         {"", 200, 0},
     };
     for (auto &c : cases) {
         zeft_default_settings();
+        ZEFT.zeft_speed_limiter = 0;
         EXPECT_EQ(loc_zeft_load_settings(set_file(c.text).c_str()), 0);
         EXPECT_EQ(ZEFT.psp_cpu_clock, c.clock) << c.text;
         EXPECT_EQ(ZEFT.zeft_speed_limiter, c.limiter) << c.text;
@@ -116,33 +118,90 @@ TEST_F(ConfigTest, LoadingRestartsTheSkipCountdownAndSetsTheClock) {
     EXPECT_EQ(gp2x_clock_last_request, 180u);
 }
 
-TEST_F(ConfigTest, SaveAndLoadRoundTripWithoutThePort) {
+// Everything the settings menu shows is kept, the port too, and the main
+// menu's volume with it; a file without them (an older one) keeps the
+// current values.
+TEST_F(ConfigTest, SaveAndLoadRoundTripEveryValueShownAndTheVolume) {
     dir.mkdir("set");
     ZEFT.psp_cpu_clock = 166;
     ZEFT.psp_joystick_cursor = 1;
     ZEFT.psp_skip_max_frame = 3;
     ZEFT.zeft_snd_enable = 0;
-    ZEFT.zeft_render_mode = 2;
-    ZEFT.zeft_speed_limiter = 50;
+    ZEFT.zeft_render_mode = 0;
+    ZEFT.zeft_speed_limiter = 30;
     ZEFT.psp_active_joystick = 1;
+    gp2xSetSoundVolume(35);
     ASSERT_EQ(zeft_save_settings(), 0);
     std::vector<unsigned char> bytes = k4_read_file(dir.file("set/default.set"));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
               "psp_cpu_clock=166\npsp_joystick_cursor=1\npsp_skip_max_frame=3\n"
-              "zeft_snd_enable=0\nzeft_render_mode=2\nzeft_speed_limiter=50\n");
+              "zeft_snd_enable=0\nzeft_render_mode=0\nzeft_speed_limiter=30\npsp_active_joystick=1\n"
+              "zeft_volume=35\n");
     EXPECT_FALSE(k4_exists(dir.file("set/default.set.tmp")));
 
     zeft_default_settings();
     ZEFT.psp_skip_max_frame = 0;
-    ZEFT.psp_active_joystick = 0;
+    gp2xSetSoundVolume(50);
     zeft_load_settings();
     EXPECT_EQ(ZEFT.psp_cpu_clock, 166);
     EXPECT_EQ(ZEFT.psp_joystick_cursor, 1);
     EXPECT_EQ(ZEFT.psp_skip_max_frame, 3);
     EXPECT_EQ(ZEFT.zeft_snd_enable, 0);
-    EXPECT_EQ(ZEFT.zeft_render_mode, 2);
-    EXPECT_EQ(ZEFT.zeft_speed_limiter, 50);
-    EXPECT_EQ(ZEFT.psp_active_joystick, 0);  // not in the file, kept
+    EXPECT_EQ(ZEFT.zeft_render_mode, 0);
+    EXPECT_EQ(ZEFT.zeft_speed_limiter, 30);
+    EXPECT_EQ(ZEFT.psp_active_joystick, 1);
+    EXPECT_EQ(gp2xGetSoundVolume(), 35);
+
+    struct { const char *text; int volume; } cases[] = {
+        {"psp_cpu_clock=100\n", 35}, {"zeft_volume=150\n", 100}, {"ZEFT_VOLUME=-5\n", 0}, {"zeft_volume=65\n", 65}};
+    for (auto &c : cases) {
+        k4_write_file(dir.file("set/default.set"), c.text);
+        zeft_load_settings();
+        EXPECT_EQ(gp2xGetSoundVolume(), c.volume) << c.text;
+        EXPECT_EQ(ZEFT.psp_active_joystick, 1) << c.text;
+    }
+    gp2xSetSoundVolume(50);
+}
+
+// Every value read is kept within what its menu offers.
+TEST_F(ConfigTest, ValuesFromAFileAreKeptInTheMenusRanges) {
+    struct {
+        const char *line;
+        i32 ZEFT_t::*field;
+        i32 want;
+    } cases[] = {
+        {"psp_skip_max_frame=2147483647", &ZEFT_t::psp_skip_max_frame, 25},
+        {"psp_skip_max_frame=-5", &ZEFT_t::psp_skip_max_frame, 0},
+        {"psp_skip_max_frame=7", &ZEFT_t::psp_skip_max_frame, 7},
+        {"zeft_speed_limiter=1", &ZEFT_t::zeft_speed_limiter, 10},
+        {"zeft_speed_limiter=1000", &ZEFT_t::zeft_speed_limiter, 60},
+        {"zeft_speed_limiter=0", &ZEFT_t::zeft_speed_limiter, 0},
+        {"zeft_speed_limiter=-2147483648", &ZEFT_t::zeft_speed_limiter, 0},
+        {"psp_cpu_clock=2147483647", &ZEFT_t::psp_cpu_clock, 260},
+        {"psp_cpu_clock=-2147483648", &ZEFT_t::psp_cpu_clock, 60},
+        {"psp_cpu_clock=133", &ZEFT_t::psp_cpu_clock, 133},
+        {"zeft_snd_enable=7", &ZEFT_t::zeft_snd_enable, 1},
+        {"zeft_snd_enable=-1", &ZEFT_t::zeft_snd_enable, 0},
+        {"psp_joystick_cursor=99", &ZEFT_t::psp_joystick_cursor, 1},
+        {"zeft_render_mode=3", &ZEFT_t::zeft_render_mode, 0},
+        {"psp_active_joystick=2", &ZEFT_t::psp_active_joystick, 1},
+        {"psp_active_joystick=-9", &ZEFT_t::psp_active_joystick, 0},
+    };
+    for (auto &c : cases) {
+        zeft_default_settings();
+        loc_zeft_load_settings(set_file(std::string(c.line) + "\n").c_str());
+        EXPECT_EQ(ZEFT.*(c.field), c.want) << c.line;
+    }
+    // A mapping value that names no key or layer keeps the button's default.
+    dir.mkdir("kbd");
+    psp_kbd_reset_mapping();
+    int up = psp_kbd_mapping[0], right = psp_kbd_mapping[1];
+    k4_write_file(dir.file("kbd/default.kbd"), "UP=2147483647\nRIGHT=-4\nR_UP=-3\nDOWN=86\n");
+    ASSERT_EQ(zeft_kbd_load(), 0);
+    EXPECT_EQ(psp_kbd_mapping[0], up);
+    EXPECT_EQ(psp_kbd_mapping[1], right);
+    EXPECT_EQ(psp_kbd_mapping_R[0], -3);
+    EXPECT_EQ(psp_kbd_mapping[2], 86);
 }
 
 TEST_F(ConfigTest, FailedWritesKeepThePreviousFile) {
@@ -209,7 +268,7 @@ TEST_F(ConfigTest, MappingSaveWritesFiftyOneLinesAndReadsBack) {
     dir.mkdir("kbd");
     psp_kbd_mapping[5] = 12;
     psp_kbd_mapping_L[16] = -1;
-    psp_kbd_mapping_R[12] = 1234;
+    psp_kbd_mapping_R[12] = 80;
     ASSERT_EQ(zeft_kbd_save(), 0);
     std::vector<unsigned char> bytes = k4_read_file(dir.file("kbd/default.kbd"));
     std::string text(bytes.begin(), bytes.end());
@@ -220,7 +279,7 @@ TEST_F(ConfigTest, MappingSaveWritesFiftyOneLinesAndReadsBack) {
     ASSERT_EQ(zeft_kbd_load(), 0);
     EXPECT_EQ(psp_kbd_mapping[5], 12);
     EXPECT_EQ(psp_kbd_mapping_L[16], -1);
-    EXPECT_EQ(psp_kbd_mapping_R[12], 1234);
+    EXPECT_EQ(psp_kbd_mapping_R[12], 80);
 }
 
 TEST_F(ConfigTest, SaveNames) {

@@ -206,7 +206,7 @@ TEST_F(DriveTest, ListingLinesByNameLengthAndBlockCount) {
         unsigned blocks;
     } cases[] = {
         {"abc", 10, false, "", 0},
-        {"abcd", 10, true, "   \"\"                 PRG  ", 1},
+        {"abcd", 10, false, "", 0},  // no program: a load could not open it
         {"x.prg", 255, true, "   \"X\"                PRG  ", 1},
         {"Sixteen_long.prg", 9 * 256, true, "  \"SIXTEEN_LONG\"     PRG   ", 10},
         {"twenty_chars_abc.prg", 100 * 256, true, " \"TWENTY_CHARS_ABC\" PRG    ", 101},

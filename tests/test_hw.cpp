@@ -191,12 +191,19 @@ TEST(Soc, HostWindowIsMemory) {
 struct Limiter : ::testing::Test {
     static u32 now;
     static u32 reads;
+    static u32 slept;
     static u32 fake() {
         reads++;
         return now++;
     }
+    static void fake_sleep(u32 us) {
+        slept += us;
+        now += us;
+    }
     void SetUp() override {
         zeft_clock = fake;
+        zeft_sleep = fake_sleep;
+        slept = 0;
         nextclock = 1;
         reads = 0;
         ZEFT.zeft_speed_limiter = 50;
@@ -208,6 +215,7 @@ struct Limiter : ::testing::Test {
 };
 u32 Limiter::now;
 u32 Limiter::reads;
+u32 Limiter::slept;
 
 TEST_F(Limiter, FirstPassWaitsForOneMicrosecondThenPaces) {
     now = 0;
@@ -217,6 +225,10 @@ TEST_F(Limiter, FirstPassWaitsForOneMicrosecondThenPaces) {
     zeft_synchronize();
     EXPECT_EQ(now, 20002u);
     EXPECT_EQ(nextclock, 20001u + 20000u);
+    // All of that wait but the last moment was slept: one sleep, then a
+    // spin of ZEFT_SPIN_US reads.
+    EXPECT_EQ(slept, 20001u - 2u - ZEFT_SPIN_US);
+    EXPECT_EQ(reads, 3u + ZEFT_SPIN_US);
 }
 
 TEST_F(Limiter, OffWhenZeroOrWithoutDeadline) {

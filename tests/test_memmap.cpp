@@ -94,7 +94,7 @@ TEST(MemMap, BankSelectAndFC00Page) {
 // decoding rules at every address. The I/O pages $FE00-$FF3F are the
 // decoder's and are checked apart (they must not be short-cut to RAM).
 u8 decoded(const MEM &m, u32 a, int lo, int hi) {
-    if (a < 0x8000 || (a >= 0xFD00 && a < 0xFE00) || m.rammode) return m.ram[a];
+    if (a < 0x8000 || (a >= 0xFD00 && a < 0xFE00) || m.rammode) return m.ram[a];  // $FD: the latches
     if (a < 0xC000) return m.romlo[lo][a - 0x8000];
     if (a >= 0xFC00 && a < 0xFD00) return m.romhi[0][a & 0x3FFF];
     return m.romhi[hi][a & 0x3FFF];
@@ -104,13 +104,15 @@ int map_mismatches(MEM &m, int lo, int hi) {
     int bad = 0;
     for (u32 a = 0; a < 0x10000; a++) {
         if (a >= 0xFE00 && a < 0xFF40) continue;
+        // what answers in $FD00-$FDFF (the rest is open bus, TedBus)
+        if ((a >> 8) == 0xFD && a >= 0xFD20 && (a & 0xFFF0) != 0xFD30) continue;
         bad += m.read(a) != decoded(m, a, lo, hi);
     }
     m.beamy = 0x123;
     m.ram[0xFF1D] = 0x00;
-    m.ram[0xFE00] = 0x33;
+    m.ram[0xFEF3] = 0x33;
     bad += m.read(0xFF1D) != 0x23;
-    bad += m.read(0xFE00) != 0x00;
+    bad += m.read(0xFEF3) != 0x00;  // the drive port, not ram
     return bad;
 }
 
@@ -154,7 +156,7 @@ TEST(MemMap, IoPagesAndDrivePort) {
     m->ram[0xFEF0] = 0x34;
     m->wrt(0xFEF0, 0x55);
     EXPECT_EQ(m->ram[0xFEF0], 0x34) << "drive port writes never reach ram";
-    EXPECT_EQ(m->read(0xFE00), 0x00);
+    EXPECT_EQ(m->read(0xFE00), 0xFE) << "no chip at $FE00: the address's high byte stays on the bus";
     EXPECT_EQ(m->ram[0xFE00], 0x33);
 }
 

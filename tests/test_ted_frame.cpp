@@ -82,7 +82,8 @@ TEST(TedFrame, EveryModeInTheEngineMatchesThePixelRules) {
         bool seen;
         i32 x, charline, charrow;
         u8 *grram, *colorram;
-        u8 chr[41], clr[41];
+        u8 chr[41], clr[41], next[41];
+        u8 linedma;
     };
     static LineState ls[312];
     std::mt19937 rng(99);
@@ -110,8 +111,10 @@ TEST(TedFrame, EveryModeInTheEngineMatchesThePixelRules) {
                 if (mm.beamy == last) return;  // the line's first cycle comes before its first group
                 last = mm.beamy;
                 LineState &s = ls[mm.beamy % 312];
-                s = {true, ted::x, ted::charline, mm.charrow, ted::grram, ted::colorram, {}, {}};
-                for (int k = -1; k < 40; k++) s.chr[k + 1] = mm.chrbuf[k], s.clr[k + 1] = mm.clrbuf[k];
+                s = {true, ted::x, ted::charline, mm.charrow, ted::grram, ted::colorram, {}, {}, {}, 0};
+                s.linedma = mm.linedma;
+                for (int k = -1; k < 40; k++)
+                    s.chr[k + 1] = mm.chrbuf[k], s.clr[k + 1] = mm.clrbuf[k], s.next[k + 1] = mm.clrnext[k];
             };
             rec.frame();
             memset(ls, 0, sizeof ls);
@@ -125,7 +128,9 @@ TEST(TedFrame, EveryModeInTheEngineMatchesThePixelRules) {
                 ted::grram = s.grram;
                 ted::colorram = s.colorram;
                 m->charrow = s.charrow;
-                for (int k = -1; k < 40; k++) m->chrbuf[k] = s.chr[k + 1], m->clrbuf[k] = s.clr[k + 1];
+                m->linedma = s.linedma;
+                for (int k = -1; k < 40; k++)
+                    m->chrbuf[k] = s.chr[k + 1], m->clrbuf[k] = s.clr[k + 1], m->clrnext[k] = s.next[k + 1];
                 const u8 *row = m->screen + (line + 52) % 312 * SCREEN_W;
                 for (int col = 68; col < 388; col++) {
                     u8 want = model_pixel(*m, c.mode, s.x + col - 68, cpu->opcode);

@@ -96,8 +96,73 @@ TEST(TedRaster, BadLinePattern) {
             EXPECT_STREQ(table_name(rec.table[line]), want) << "ff06 " << int(c.ff06) << " line " << line;
         }
         for (int r = 0; r < 25; r++)
-            EXPECT_EQ(fetched[r], u8((r * 7 + 1) & 0x7F)) << "row " << r << " fetched its own codes";
+            EXPECT_EQ(fetched[r], u8((r * 7 + 1) & 0x7F))
+                << "ff06 " << int(c.ff06) << " row " << r << " fetched its own codes";
     }
+}
+
+// A $FF06 write that makes line 101 match the scroll (101 & 7 = 5) forces an
+// attribute fetch: written in line 100, or in line 101 up to beamx 16, it
+// makes 101 a DMA line; written later in 101 it comes too late, and the
+// line after (102, its counter minus one matching) fetches the codes
+// instead. The line the fetch is taken from is a DMA line in every way: the
+// processor's cycles, and the attributes its successor shows.
+TEST(TedRaster, ForcedDmaIsDecidedUpToItsPointInTheLine) {
+    struct Case {
+        u32 line, beamx;
+        const char *t101, *t102;
+    } cases[] = {
+        {100, 380, "DMA", "DMA"},
+        {101, 4, "DMA", "DMA"},
+        {101, 12, "DMA", "DMA"},
+        {101, 20, "Normal", "DMA"},
+        {101, 204, "Normal", "DMA"},
+    };
+    for (const auto &c : cases) {
+        auto m = text_screen();
+        Recorder rec(m.get());
+        rec.frame();
+        rec.clear();
+        u8 attr103 = 0, code102 = 0;
+        rec.hook = [&](MEM &mm) {
+            if (mm.beamy == c.line && mm.beamx == c.beamx) mm.wrt(0xFF06, 0x1D);
+            if (mm.beamy == 100 && mm.beamx == 388) {
+                // row 12's attribute and code of column 5, after the line's own fetch
+                mm.ram[kMatrix + 12 * 40 + 5] = 0x77;
+                mm.ram[kMatrix + 0x400 + 12 * 40 + 5] = 0x66;
+            }
+            if (mm.beamy == 103 && mm.beamx == 4) mm.wrt(0xFF06, 0x1B);
+            if (mm.beamy == 102 && mm.beamx == 4) code102 = mm.chrbuf[5];
+            if (mm.beamy == 103 && mm.beamx == 8) attr103 = mm.clrbuf[5];
+        };
+        rec.frame();
+        SCOPED_TRACE(testing::Message() << "write in line " << c.line << " at " << c.beamx);
+        EXPECT_STREQ(table_name(rec.table[101]), c.t101);
+        EXPECT_STREQ(table_name(rec.table[102]), c.t102);
+        EXPECT_EQ(code102, 0x66) << "line 102 fetched row 12's codes";
+        if (!strcmp(c.t101, "DMA")) {
+            EXPECT_EQ(rec.cycles[101], 21);
+            EXPECT_EQ(rec.held[101], 3);
+            EXPECT_EQ(attr103, 0x77) << "line 101 fetched row 12's attributes";
+        } else {
+            EXPECT_EQ(rec.cycles[101], 64);
+            EXPECT_EQ(attr103, u8(0x10 + (12 + 5) % 15 + 1)) << "the attributes fetched on line 99";
+        }
+    }
+    // The other way: a write early in line 100, row 12's code line, that
+    // leaves it unmatched takes its fetch back; row 11's codes stay.
+    auto m = text_screen();
+    Recorder rec(m.get());
+    rec.frame();
+    rec.clear();
+    u8 code100 = 0;
+    rec.hook = [&](MEM &mm) {
+        if (mm.beamy == 100 && mm.beamx == 4) mm.wrt(0xFF06, 0x1D);
+        if (mm.beamy == 100 && mm.beamx == 12) code100 = mm.chrbuf[5];
+    };
+    rec.frame();
+    EXPECT_STREQ(table_name(rec.table[100]), "Normal");
+    EXPECT_EQ(code100, u8((11 * 7 + 5) & 0x7F));
 }
 
 TEST(TedRaster, RasterInterruptAtItsLine) {

@@ -254,8 +254,11 @@ TEST(TedRender, MulticolourTextSetsColourCell) {
 
 TEST(TedRender, BitmapModes) {
     Cell cell;
-    cell.m->ram[kMatrix] = 0x53;          // luminance byte
-    cell.m->ram[kMatrix + 0x400] = 0xA4;  // colour byte
+    // the buffers the fetches fill, not the matrix in RAM
+    cell.m->clrbuf[0] = 0x53;  // luminance byte (attribute fetch)
+    cell.m->chrbuf[0] = 0xA4;  // colour byte (code fetch)
+    cell.m->ram[kMatrix] = 0x11;
+    cell.m->ram[kMatrix + 0x400] = 0x22;
     cell.m->ram[0x4000] = 0xF0;
     // 1 bits: colour from the colour byte's high nibble, luminance from the
     // luminance byte's low bits; 0 bits the other halves

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the processor's per-cycle handlers (cpu_cycles.inc) from one opcode table.
 
-Run by the build:  gen_cpu_cycles.py OUT.inc
+Run by the build:  gen_cpu_cycles.py OUT.inc [--compact]
 The output is one member template CPU::run_cycles<Bus>() that runs the number
 of cycles in CPU::left, dispatching through one table on opcode and cycle so
 that every processor cycle costs one jump; CPU::tick<Bus>(), one cycle; and
@@ -473,8 +473,9 @@ INLINE_FETCH = ("if (!--left) return; "
 
 
 class Gen:
-    def __init__(self, ops):
+    def __init__(self, ops, compact=False):
         self.ops = ops
+        self.compact = compact
         self.cases = {}     # (cycle << 8) | opcode -> body text
         self.stopmask = [0] * 256
 
@@ -678,7 +679,13 @@ class Gen:
         # Cycles share a label only when their opcodes also agree on every
         # later cycle, so that the cycle after each is the same label for
         # all of them and can be jumped to directly.
+        # The compact form (for processors with a small instruction cache)
+        # shares every equal body and goes through the table on every cycle
+        # and through one fetch: about a tenth of the code, for a jump more
+        # a cycle.
         def later(key):
+            if self.compact:
+                return None
             cyc, op = key >> 8, key & 0xFF
             return tuple(self.cases.get((c << 8) | op) for c in range(cyc + 1, 16))
 
@@ -769,7 +776,7 @@ class Gen:
             names = sorted({f"{self.ops[k & 0xFF].mn}/{k >> 8}" for k in keys})
             note = " ".join(names) if len(names) <= 6 else f"{len(names)} opcodes"
             body = re.sub(r"cycle = (\d+); break;", lambda m: successor(m, keys), body)
-            body = body.replace("cycle = 1; return;", "cycle = 1; @FETCH@")
+            body = body.replace("cycle = 1; return;", "cycle = 1; goto next_fetch;" if self.compact else "cycle = 1; @FETCH@")
             body = body.replace('return;', 'goto next;').replace("@FETCH@", INLINE_FETCH)
             assert "break;" not in body, body
             w(f"c{i}:  // {note}\n    {body}\n")
@@ -809,12 +816,15 @@ class Gen:
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.stderr.write("usage: gen_cpu_cycles.py OUT.inc\n")
+    args = sys.argv[1:]
+    compact = "--compact" in args
+    args = [a for a in args if a != "--compact"]
+    if len(args) != 1:
+        sys.stderr.write("usage: gen_cpu_cycles.py OUT.inc [--compact]\n")
         return 2
-    g = Gen(parse_table())
+    g = Gen(parse_table(), compact)
     g.build()
-    with open(sys.argv[1], "w") as out:
+    with open(args[0], "w") as out:
         g.emit(out)
     return 0
 

@@ -101,7 +101,7 @@ std::string label(int ch) {
     case 6: return "SHF";
     case 7: return "RET";
     case 8: return "INS";
-    case 9: return "CAP";
+    case 9: return "STOP";
     case 18: return "CLR";
     case 19: return "HOM";
     case 20: return "ESC";

@@ -17,7 +17,9 @@
 #include <unistd.h>
 
 #include "config/global.h"
+#include "config/kbd_map.h"
 #include "machine/cpu.h"
+#include "machine/state.h"
 #include "machine/tedmem.h"
 #include "shell/cmdline.h"
 #include "shell/loader.h"
@@ -35,10 +37,14 @@ struct Options {
     const char *wav = nullptr;
     bool text = false;
     bool bench = false;
+    bool show_frames = false;
+    bool play_sound = false;
     const char *load = nullptr;
     const char *type = nullptr;
     const char *drive_dir = nullptr;
     const char *until_text = nullptr;
+    const char *save_state = nullptr;
+    const char *load_state = nullptr;
     long until_addr = -1;  // -1: no --until-ram
     int until_value = 0;
 };
@@ -49,15 +55,27 @@ const char USAGE[] =
     "Runs the emulated Plus/4 without a window, as fast as it can, and writes what is asked for.\n"
     "  --frames N            emulate N frames after start-up (default 300)\n"
     "  --load FILE           reset, then load FILE at the tenth frame: .prg, .zip, .d64 or .tap\n"
-    "  --type TEXT           type TEXT on the keyboard once the machine is at its prompt; \\n is RETURN\n"
+    "  --type TEXT           type TEXT on the keyboard once the machine is at its prompt; \\n is RETURN;\n"
+    "                        a key waits while the keyboard buffer is full, so none is lost\n"
+    "  --press FRAME:KEY[:N] press KEY at frame FRAME (from 0) and hold it N frames (default 5);\n"
+    "                        KEY a letter, digit or sign, RETURN, SPACE, RUN/STOP, SHIFT, CTRL, C=,\n"
+    "                        ESC, DEL, HOME, CLR, UP, DOWN, LEFT, RIGHT, F1-F7, HELP, POUND\n"
+    "  --joy FRAME:PORT:DIR[:N]  move joystick PORT (1 or 2) at frame FRAME and hold N frames;\n"
+    "                        DIR UP, DOWN, LEFT, RIGHT, FIRE, or several joined by + (UP+FIRE)\n"
     "  --screenshot OUT.png  at the end, write the visible picture as a 320 x 240 PNG\n"
     "  --dump-ram OUT.bin    at the end, write the 65536 bytes of RAM\n"
-    "  --text                at the end, print the text screen as 25 lines of ASCII\n"
+    "  --text                at the end, print the text screen as 25 lines of ASCII: the text the\n"
+    "                        player sees; in a split screen the bitmap's rows are blank, in the\n"
+    "                        full bitmap modes it is the text screen that GRAPHIC 0 brings back\n"
     "  --wav OUT.wav         record the sound, 44100 Hz, 8-bit mono\n"
     "  --drive-dir DIR       the disk drive's directory instead of $HOME/zeft\n"
+    "  --load-state FILE     start from the machine state in FILE instead of a fresh start\n"
+    "  --save-state FILE     at the end, write the machine state to FILE\n"
     "  --until-text TEXT     stop with status 0 once TEXT is on the text screen, else status 1\n"
     "  --until-ram ADDR=VAL  stop with status 0 once RAM at ADDR holds VAL, else status 1\n"
     "  --bench               last line: the speed against real time (50 frames a second)\n"
+    "  --show-frames         copy every frame to a 16-bit frame buffer as the handheld shows it\n"
+    "  --play-sound          render every frame's sound as the audio device would (for measuring)\n"
     "  --help, -h            print this text and stop\n"
     "  --version             print the version and stop\n";
 
@@ -68,6 +86,21 @@ const char USAGE[] =
 // all the same.
 constexpr long TYPE_START_FRAME = 11;
 constexpr long TYPE_WAIT_MAX = 50;
+
+// A key typed while the firmware's keyboard queue is full would be dropped,
+// so the next one waits until the queue has room: it holds ten characters,
+// or fewer when a program lowers XMAX ($053F). XMAX 0 switches the queue
+// off; the keys can then only reach a program that reads the matrix, and
+// waiting for room would never end.
+constexpr unsigned KEYBUF_MAX = 0x053F;
+constexpr int KEYBUF_SIZE = 10;
+
+bool keybuf_has_room(const MEM &m) {
+    int size = m.ram[KEYBUF_MAX];
+    if (size == 0) return true;
+    if (size > KEYBUF_SIZE) size = KEYBUF_SIZE;
+    return m.ram[K4_KEYBUF_COUNT] < size;
+}
 
 k4_typist typist;
 
@@ -88,10 +121,19 @@ char screen_code_ascii(u8 code) {
     return '#';
 }
 
-// The 25 rows of the text screen one after the other, as --text shows them.
+// The text the player sees, 25 rows one after the other, as --text shows
+// them. In text mode that is the video matrix the TED shows. BASIC's
+// graphic modes put the bitmap's colours where the matrix was; the text
+// screen stays at $0C00: a split screen (GRAPHM $83 = $60 or $E0) shows
+// its last five rows below the bitmap, and the rows above are blank, while
+// a full-screen bitmap hides it all, and then the whole text screen is
+// given, as GRAPHIC 0 would bring it back.
 void text_screen(const MEM &m, char out[25 * 40 + 1]) {
-    const u8 *matrix = m.colorbank + 0x400;
-    for (int i = 0; i < 25 * 40; i++) out[i] = screen_code_ascii(matrix[i]);
+    bool bitmap = m.ram[0xFF06] & 0x20;
+    const u8 *matrix = bitmap ? m.ram + 0x0C00 : m.colorbank + 0x400;
+    int first = 0;
+    if (bitmap && (m.ram[0x83] == 0x60 || m.ram[0x83] == 0xE0)) first = 20 * 40;
+    for (int i = 0; i < 25 * 40; i++) out[i] = i < first ? ' ' : screen_code_ascii(matrix[i]);
     out[25 * 40] = 0;
 }
 
@@ -126,6 +168,112 @@ bool parse_number(const char *s, long max, long &out) {
     if (errno || *end || n < 0 || n > max) return false;
     out = n;
     return true;
+}
+
+// --press and --joy: keys and joystick lines pressed at a frame of the run
+// (counted from 0, as --frames counts) and held for a number of frames.
+// Several events may overlap; a key held by two of them goes up at the
+// first release.
+constexpr int INPUT_MAX = 256;
+constexpr long INPUT_HOLD = 5;  // frames, when the option gives none
+
+struct InputEvent {
+    long frame;
+    long hold;
+    int port;  // 0 or 1 for the joystick (ZEFT.psp_active_joystick), -1 a key
+    int count;
+    int ids[5];
+};
+InputEvent inputs[INPUT_MAX];
+int input_count = 0;
+
+// Key names: the key table's (letters, digits, signs, RETURN, SPACE,
+// RUN/STOP, F1...), in either case, and the names a Plus/4 owner reads on
+// the keys. INSERT is left out: it is SHIFT with INST/DEL, two keys.
+int key_id_by_name(const std::string &name) {
+    static const struct {
+        const char *alias;
+        const char *name;
+    } aliases[] = {{"STOP", "RUN/STOP"}, {"DEL", "BACKSPACE"}, {"CTRL", "CONTROL"}, {"C=", "COMMODORE"},
+                   {"CBM", "COMMODORE"}, {"ESC", "ESCAPE"},    {"CLR", "CLEAR"}};
+    std::string n = name;
+    if (!strcasecmp(n.c_str(), "INSERT")) return -1;
+    for (auto &a : aliases)
+        if (!strcasecmp(n.c_str(), a.alias)) n = a.name;
+    for (int id = 0; id < ZEFT_LAYOUT_KEYS; id++)
+        if (!strcasecmp(n.c_str(), psp_zeft_key_info[id].name)) return id;
+    return -1;
+}
+
+int joy_id_by_name(const std::string &name) {
+    static const char *const names[] = {"UP", "DOWN", "LEFT", "RIGHT", "FIRE"};
+    for (int i = 0; i < 5; i++)
+        if (!strcasecmp(name.c_str(), names[i])) return ZEFT_JOY_UP + i;
+    return -1;
+}
+
+// "FRAME:" then the rest; a last ":N" is the hold, unless it leaves the
+// key empty (the key ':' itself).
+bool split_event(const char *arg, long &frame, std::string &what, long &hold) {
+    std::string a = arg;
+    size_t c = a.find(':');
+    if (c == std::string::npos) return false;
+    if (!parse_number(a.substr(0, c).c_str(), 100000000, frame)) return false;
+    what = a.substr(c + 1);
+    hold = INPUT_HOLD;
+    size_t last = what.rfind(':');
+    if (last != std::string::npos && last > 0 && last + 1 < what.size()) {
+        long h = 0;
+        if (parse_number(what.substr(last + 1).c_str(), 100000000, h)) {
+            if (h < 1) return false;
+            hold = h;
+            what = what.substr(0, last);
+        }
+    }
+    return !what.empty();
+}
+
+bool add_press(const char *arg) {
+    InputEvent e{};
+    std::string key;
+    if (input_count == INPUT_MAX || !split_event(arg, e.frame, key, e.hold)) return false;
+    e.port = -1;
+    e.ids[0] = key_id_by_name(key);
+    e.count = 1;
+    if (e.ids[0] < 0) return false;
+    inputs[input_count++] = e;
+    return true;
+}
+
+// PORT:DIRECTIONS, the directions joined by '+' (UP+LEFT+FIRE).
+bool add_joy(const char *arg) {
+    InputEvent e{};
+    std::string rest;
+    if (input_count == INPUT_MAX || !split_event(arg, e.frame, rest, e.hold)) return false;
+    size_t c = rest.find(':');
+    if (c != 1 || (rest[0] != '1' && rest[0] != '2')) return false;
+    e.port = rest[0] - '1';
+    rest = rest.substr(2) + "+";
+    for (size_t from = 0, plus; (plus = rest.find('+', from)) != std::string::npos; from = plus + 1) {
+        int id = joy_id_by_name(rest.substr(from, plus - from));
+        if (id < 0 || e.count == 5) return false;
+        e.ids[e.count++] = id;
+    }
+    inputs[input_count++] = e;
+    return true;
+}
+
+void input_step(long f) {
+    for (int i = 0; i < input_count; i++) {
+        const InputEvent &e = inputs[i];
+        int down = f == e.frame ? 1 : f == e.frame + e.hold ? 0 : -1;
+        if (down < 0) continue;
+        // The joystick line follows the port setting at the moment of the call.
+        i32 port = ZEFT.psp_active_joystick;
+        if (e.port >= 0) ZEFT.psp_active_joystick = e.port;
+        for (int k = 0; k < e.count; k++) zeft_key_event(e.ids[k], down);
+        ZEFT.psp_active_joystick = port;
+    }
 }
 
 // An output file is only written at the end of the run, so a name that can
@@ -204,6 +352,11 @@ int check_files(Options &o) {
         if (!k4_check_load_file("kesto4-run", "--load", o.load)) return 2;
         if (strlen(o.load) >= size_t(ZEFT_PATH_MAX)) return usage_error("--load %s: path too long", o.load);
     }
+    if (o.load_state) {
+        if (o.load) return usage_error("--load and --load-state exclude each other: %s", o.load_state);
+        if (!k4_check_input_file("kesto4-run", "--load-state", o.load_state)) return 2;
+    }
+    if (o.save_state && !check_output_file("--save-state", o.save_state)) return 2;
     if (o.screenshot && !check_output_file("--screenshot", o.screenshot)) return 2;
     if (o.dump_ram && !check_output_file("--dump-ram", o.dump_ram)) return 2;
     if (o.wav && !check_output_file("--wav", o.wav)) return 2;
@@ -246,6 +399,14 @@ int parse(int argc, char **argv, Options &o) {
             o.drive_dir = v;
         } else if (a == "--bench") {
             o.bench = true;
+        } else if (a == "--show-frames") {
+            o.show_frames = true;
+        } else if (a == "--play-sound") {
+            o.play_sound = true;
+        } else if (a == "--save-state") {
+            if (!value(o.save_state)) return usage_error("%s needs a file name", a.c_str());
+        } else if (a == "--load-state") {
+            if (!value(o.load_state)) return usage_error("%s needs a file name", a.c_str());
         } else if (a == "--load") {
             if (!value(o.load)) return usage_error("%s needs a file name", a.c_str());
         } else if (a == "--until-text") {
@@ -267,6 +428,18 @@ int parse(int argc, char **argv, Options &o) {
         } else if (a == "--version") {
             printf("kesto4-run %s\n", K4_VERSION);
             return -1;
+        } else if (a == "--press") {
+            if (!value(v)) return usage_error("%s needs FRAME:KEY[:FRAMES]", a.c_str());
+            if (!add_press(v))
+                return usage_error(input_count == INPUT_MAX ? "too many --press and --joy: %s"
+                                                            : "bad --press (FRAME:KEY[:FRAMES]): %s",
+                                   v);
+        } else if (a == "--joy") {
+            if (!value(v)) return usage_error("%s needs FRAME:PORT:DIRECTION[:FRAMES]", a.c_str());
+            if (!add_joy(v))
+                return usage_error(input_count == INPUT_MAX ? "too many --press and --joy: %s"
+                                                            : "bad --joy (FRAME:PORT:DIRECTION[:FRAMES]): %s",
+                                   v);
         } else if (a == "--type") {
             if (!value(o.type)) return usage_error("%s needs a text", a.c_str());
             int bad = 0;
@@ -300,10 +473,31 @@ int main(int argc, char **argv) {
         return 2;
     }
 
+    // After the recorder's start, which puts the sound generator back to
+    // its beginning: the state brings the generator's own position.
+    if (o.load_state) {
+        char why[512];
+        if (k4_state_load_file(m, *machine, o.load_state, why, sizeof why)) {
+            fprintf(stderr, "kesto4-run: --load-state %s: %s\n", o.load_state, why);
+            if (o.wav) {
+                wav.close();
+                remove(o.wav);
+            }
+            return 2;
+        }
+        // the drive directory asked for here wins over the state's
+        if (o.drive_dir) ad_set_drive_dir(o.drive_dir);
+    }
+
     // As the menu does it: reset now, load at the end of the tenth frame.
     if (o.load) zeft_set_load_prg(o.load, k4_has_type(o.load, ".zip"));
     bool until = o.until_text || o.until_addr >= 0;
     bool reached = false;
+
+    // What the handheld's frame loop and audio device do besides emulating,
+    // so that their cost can be measured without a screen or a device.
+    static u16 shown[WINDOW_W * WINDOW_H];
+    static u8 played[SoundRecorder::FRAME_SAMPLES];
 
     bool typing = false;
     auto start = std::chrono::steady_clock::now();
@@ -312,8 +506,11 @@ int main(int argc, char **argv) {
         if (o.type && !typing && f >= TYPE_START_FRAME &&
             (m.ram[K4_KEYBUF_COUNT] == 0 || f >= TYPE_START_FRAME + TYPE_WAIT_MAX))
             typing = true;
-        if (typing) k4_typist_step(&typist);
+        if (typing) k4_typist_step(&typist, keybuf_has_room(m));
+        input_step(f);
         m.ted_process();
+        if (o.show_frames) palette_show_window(m.screen, shown);
+        if (o.play_sound) sound_render_buffer(m, 1, 0, 100, played, sizeof played);
         if (o.wav) wav.frame(m, 1, 100);
         zeft_deferred_load_tick();
         if (until)
@@ -329,6 +526,13 @@ int main(int argc, char **argv) {
     if (o.wav && wav.close()) {
         fprintf(stderr, "kesto4-run: cannot write %s\n", o.wav);
         rc = 1;
+    }
+    if (o.save_state) {
+        char why[512];
+        if (k4_state_save_file(m, *machine, o.save_state, why, sizeof why)) {
+            fprintf(stderr, "kesto4-run: --save-state: %s\n", why);
+            rc = 1;
+        }
     }
     if (o.dump_ram && !write_file(o.dump_ram, m.ram, sizeof m.ram)) {
         fprintf(stderr, "kesto4-run: cannot write %s\n", o.dump_ram);

@@ -9,6 +9,13 @@
 //   holds no hidden name), so nothing outside that directory is touched.
 // - An archive chosen where no archive can be used (the settings or the
 //   mapping requester) is reported as a failure rather than as loaded.
+// - A directory with more entries than the listing holds keeps those that
+//   sort first (directories, then names from the start of the order), and
+//   the requester says the list was cut.
+// - The screen shows the directory listed, which rows of how many, a line
+//   of key hints, names as wide as the screen (a longer one keeps its
+//   extension), and the drive directory ($HOME/zeft, where the machine's
+//   SAVEs go) one key away; going up from its top returns to "./".
 #include "ui/psp_fmgr.h"
 
 #include <dirent.h>
@@ -23,6 +30,7 @@
 #include "config/global.h"
 #include "config/kbd_map.h"
 #include "hw/gp2x_psp.h"
+#include "peripherals/archdep.h"
 #include "ui/psp_kbd.h"
 #include "ui/psp_menu_loop.h"
 #include "ui/psp_sdl.h"
@@ -31,6 +39,7 @@ fmgr_entry_t files[FMGR_MAX_ENTRIES];
 fmgr_entry_t *sortfiles[FMGR_MAX_ENTRIES];
 int nfiles;
 int user_file_format;
+int fmgr_list_cut;
 
 namespace {
 
@@ -42,7 +51,14 @@ bool loc_dirs_ready;
 i32 sel;  // kept from one request to the next
 
 constexpr u32 REPEAT_US = 150000;
-constexpr int NAME_COLUMNS = 30;
+// A name fills the row but for the last column, where the scroll marks go.
+constexpr int NAME_COLUMNS = PSP_SDL_SCREEN_WIDTH / 6 - 1;
+constexpr int HEADER_Y = 3, HINT_Y = 228;
+#if K4_GP2X
+constexpr const char *HINTS = "B open  A back  Y up  L drive dir  R delete";
+#else
+constexpr const char *HINTS = "Return open  Esc back  kp+ up  PgUp drive  PgDn del";
+#endif
 
 bool is_sjis_lead(u8 c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); }
 
@@ -70,20 +86,52 @@ bool kind_listed(int ext) {
     return user_file_format == FMGR_FORMAT_PRG && (ext == FMGR_FORMAT_D64 || ext == FMGR_FORMAT_TAP);
 }
 
-bool add_entry(const char *name, bool is_dir) {
-    if (nfiles >= FMGR_MAX_ENTRIES) return false;
+bool fill_entry(fmgr_entry_t &e, const char *name, bool is_dir) {
     size_t n = strlen(name);
-    if (n + (is_dir ? 1 : 0) >= FMGR_NAME_MAX) return true;  // cannot be held: left out
-    fmgr_entry_t &e = files[nfiles];
+    if (n + (is_dir ? 1 : 0) >= FMGR_NAME_MAX) return false;  // cannot be held: left out
     memcpy(e.name, name, n + 1);
     if (is_dir) {
         e.name[n] = '/';
         e.name[n + 1] = 0;
     }
     e.is_dir = is_dir;
+    return true;
+}
+
+bool add_entry(const char *name, bool is_dir) {
+    if (nfiles >= FMGR_MAX_ENTRIES) return false;
+    fmgr_entry_t &e = files[nfiles];
+    if (!fill_entry(e, name, is_dir)) return true;
     sortfiles[nfiles] = &e;
     nfiles++;
     return true;
+}
+
+void shuffle_and_sort(int first);
+
+// The listing is full: an entry that sorts before its last one takes that
+// one's place, in order (the listing from `first` on is kept sorted from
+// the first such entry on).
+void add_over_full(int first, const char *name, bool is_dir) {
+    static fmgr_entry_t cand;
+    if (!fill_entry(cand, name, is_dir)) return;
+    if (!fmgr_list_cut) {
+        shuffle_and_sort(first);
+        fmgr_list_cut = 1;
+    }
+    fmgr_entry_t *last = sortfiles[FMGR_MAX_ENTRIES - 1];
+    if (FMGR_MAX_ENTRIES - 1 < first || psp_fmgr_compare(&cand, last) >= 0) return;
+    int lo = first, hi = FMGR_MAX_ENTRIES - 1;  // the place is in [lo, hi]
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (psp_fmgr_compare(sortfiles[mid], &cand) <= 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    memmove(&sortfiles[lo + 1], &sortfiles[lo], sizeof sortfiles[0] * size_t(FMGR_MAX_ENTRIES - 1 - lo));
+    *last = cand;
+    sortfiles[lo] = last;
 }
 
 bool entry_is_dir(const char *directory, const struct dirent *d) {
@@ -95,16 +143,19 @@ bool entry_is_dir(const char *directory, const struct dirent *d) {
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Reads one directory into the listing after what it already holds.
-int read_dir(const char *directory, bool dirs_only) {
+// Reads one directory into the listing after what it already holds (the
+// entries from `first` on are the directory's).
+int read_dir(const char *directory, bool dirs_only, int first) {
+    fmgr_list_cut = 0;
     DIR *dir = opendir(directory);
     if (!dir) return -1;
-    while (nfiles < FMGR_MAX_ENTRIES) {
+    for (;;) {
         struct dirent *d = readdir(dir);
         if (!d) break;
         if (d->d_name[0] == '.') continue;
         bool is_dir = entry_is_dir(directory, d);
-        if (is_dir || (!dirs_only && kind_listed(psp_fmgr_getExtId(d->d_name)))) add_entry(d->d_name, is_dir);
+        if (!is_dir && (dirs_only || !kind_listed(psp_fmgr_getExtId(d->d_name)))) continue;
+        if (!add_entry(d->d_name, is_dir)) add_over_full(first, d->d_name, is_dir);
     }
     closedir(dir);
     return 0;
@@ -131,22 +182,89 @@ i32 loc_top;
 int loc_dir_error;          // the listed directory could not be read
 const char *loc_notice;     // a red line until the next action
 
+char loc_drive_root[FMGR_DIR_MAX];  // the drive directory with its "/"
+
 void list_current() {
     loc_dir_error = getDir(loc_cur_dir) != 0;
 }
 
+// What a row shows of an entry: ".." says what it is, and a name too long
+// for the row keeps its end (the extension) after a "~".
+void row_text(const fmgr_entry_t *e, char *line) {
+    if (!strcmp(e->name, "..")) {
+        snprintf(line, NAME_COLUMNS + 1, ".. (parent directory)");
+    } else {
+        size_t n = strlen(e->name);
+        if (n <= size_t(NAME_COLUMNS)) {
+            memcpy(line, e->name, n + 1);
+        } else {
+            constexpr size_t TAIL = 8;
+            size_t head = size_t(NAME_COLUMNS) - TAIL - 1;
+            memcpy(line, e->name, head);
+            line[head] = '~';
+            memcpy(line + head + 1, e->name + n - TAIL, TAIL + 1);
+        }
+    }
+    string_fill_with_space(line, NAME_COLUMNS);
+}
+
+void draw_header() {
+    u16 white = psp_menu_colour(MENU_WHITE);
+    char range[48] = "";
+    if (nfiles > FMGR_ROWS || fmgr_list_cut) {
+        int last = loc_top + FMGR_ROWS < nfiles ? loc_top + FMGR_ROWS : nfiles;
+        snprintf(range, sizeof range, "%d-%d of %d%s", loc_top + 1, last, nfiles, fmgr_list_cut ? ", cut" : "");
+    }
+    int room = PSP_SDL_SCREEN_WIDTH / 6 - int(strlen(range)) - 1;
+    char dir[FMGR_DIR_MAX + 4];
+    size_t n = strlen(loc_cur_dir);
+    if (int(n) <= room)
+        snprintf(dir, sizeof dir, "%s", loc_cur_dir);
+    else
+        snprintf(dir, sizeof dir, "...%s", loc_cur_dir + n - size_t(room - 3));
+    psp_sdl_back2_print(0, HEADER_Y, dir, white);
+    if (range[0]) psp_sdl_back2_print(PSP_SDL_SCREEN_WIDTH - 6 * int(strlen(range)), HEADER_Y, range, white);
+}
+
 void draw_list() {
     psp_sdl_blit_background();
+    draw_header();
     char line[FMGR_NAME_MAX + 1];
     for (int r = 0; r < FMGR_ROWS; r++) {
         int idx = loc_top + r;
         if (idx >= nfiles) break;
-        snprintf(line, sizeof line, "%s", sortfiles[idx]->name);
-        string_fill_with_space(line, NAME_COLUMNS);
+        row_text(sortfiles[idx], line);
         psp_sdl_back2_print(0, 15 + 10 * r, line, psp_menu_colour(idx == sel ? MENU_CYAN : MENU_GREY));
     }
-    if (loc_dir_error) psp_sdl_back2_print(184, 15, "Can't read directory !", psp_menu_colour(MENU_RED));
-    if (loc_notice) psp_sdl_back2_print(184, 25, loc_notice, psp_menu_colour(MENU_RED));
+    // Marks in the last column: more rows above, more below.
+    int mark_x = PSP_SDL_SCREEN_WIDTH - 6;
+    if (loc_top > 0) psp_sdl_back2_print(mark_x, 15, "^", psp_menu_colour(MENU_WHITE));
+    if (loc_top + FMGR_ROWS < nfiles)
+        psp_sdl_back2_print(mark_x, 15 + 10 * (FMGR_ROWS - 1), "v", psp_menu_colour(MENU_WHITE));
+    if (loc_notice)
+        psp_sdl_back2_print(0, HINT_Y, loc_notice, psp_menu_colour(MENU_RED));
+    else if (loc_dir_error)
+        psp_sdl_back2_print(0, HINT_Y, "Can't read directory !", psp_menu_colour(MENU_RED));
+    else
+        psp_sdl_back2_print(0, HINT_Y, HINTS, psp_menu_colour(MENU_GREEN));
+}
+
+// The drive directory as a directory to list ("/" at the end); false when
+// there is none or it does not fit.
+bool drive_root() {
+    const char *d = ad_get_drive_dir();
+    int n = d[0] ? snprintf(loc_drive_root, sizeof loc_drive_root, "%s/", d) : -1;
+    return n > 0 && n < int(FMGR_PATH_MAX) - 1;
+}
+
+void go_drive() {
+    if (!drive_root()) {
+        loc_notice = "No drive directory !";
+        return;
+    }
+    strcpy(loc_cur_dir, loc_drive_root);
+    list_current();
+    sel = 0;
 }
 
 void clamp() {
@@ -160,6 +278,13 @@ void clamp() {
 
 void go_up() {
     if (!strcmp(loc_cur_dir, "./")) return;
+    if (drive_root() && !strcmp(loc_cur_dir, loc_drive_root)) {
+        // The drive directory's top: back to the working directory.
+        strcpy(loc_cur_dir, "./");
+        list_current();
+        sel = 0;
+        return;
+    }
     size_t n = strlen(loc_cur_dir);
     if (n && loc_cur_dir[n - 1] == '/') loc_cur_dir[--n] = 0;
     char *slash = strrchr(loc_cur_dir, '/');
@@ -292,14 +417,14 @@ int getDir(const char *directory) {
         files[0].name[2] = 0;  // ".." without the "/" of other directories
         first = 1;
     }
-    int rc = read_dir(directory, false);
+    int rc = read_dir(directory, false, first);
     shuffle_and_sort(first);
     return rc;
 }
 
 int psp_fmgr_get_dir_list(const char *directory, int max, char **list) {
     nfiles = 0;
-    if (read_dir(directory, true) != 0) return 0;
+    if (read_dir(directory, true, 0) != 0) return 0;
     shuffle_and_sort(0);
     int n = nfiles < max ? nfiles : max;
     int kept = 0;
@@ -351,6 +476,8 @@ int psp_file_request(char *result, char *directory) {
             sel -= 10;
         } else if (m & GP2X_RIGHT) {
             sel += 10;
+        } else if (m & GP2X_LTRIGGER) {
+            go_drive();
         } else if (m & GP2X_RTRIGGER) {
             if (nfiles > 0 && !sortfiles[sel]->is_dir) {
                 delete_selected(result, directory);

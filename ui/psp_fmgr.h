@@ -34,6 +34,9 @@ struct fmgr_entry_t {
 extern fmgr_entry_t files[FMGR_MAX_ENTRIES];
 extern fmgr_entry_t *sortfiles[FMGR_MAX_ENTRIES];
 extern int nfiles;
+// 1 when the directory last read held more entries than the listing: it
+// then holds the FMGR_MAX_ENTRIES that sort first.
+extern int fmgr_list_cut;
 
 // 1: a file was chosen and its operation succeeded (or it has none);
 // 0: cancelled; -1: the file cannot be examined or its operation failed.

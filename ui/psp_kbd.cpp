@@ -17,8 +17,20 @@ int psp_kbd_press[KBD_ALL_BUTTONS];
 namespace {
 
 constexpr int EDGE_BUTTONS = 13;  // indices 0-12 have a mask bit of their own
-constexpr unsigned ORBIK_HOLD_US = 300000;  // a typed character stays down this long
-constexpr unsigned ORBIK_READ_US = 150000;  // the on-screen keyboard is read this often
+// The on-screen keyboard is read on every poll, so that no press is
+// missed however short or quick after the last; what it types goes through
+// a small queue. A typed character stays down ORBIK_HOLD_US, or less when
+// the next one waits, but never less than ORBIK_MIN_DOWN_US, and a key is
+// up ORBIK_MIN_UP_US before the next goes down: the firmware scans the
+// keyboard once a frame and must see both edges.
+constexpr unsigned ORBIK_HOLD_US = 300000;
+constexpr unsigned ORBIK_MIN_DOWN_US = 60000;
+constexpr unsigned ORBIK_MIN_UP_US = 40000;
+constexpr int ORBIK_QUEUE = 32;
+// SHIFT, CONTROL and COMMODORE latch: typed once they stay down until the
+// next other key has been typed with them (CTRL then 1 is a colour, as on
+// the real keyboard); typed again they are let go.
+constexpr int ORBIK_MODIFIERS[] = {32, 72, 73};
 constexpr unsigned STARTUP_QUIET_US = 799999;
 
 gp2xCtrlData loc_button_data;
@@ -32,7 +44,51 @@ long long first_time_stamp = -1;
 int orbik_mode;
 int orbik_zeft_pending;
 int orbik_zeft_key;
-unsigned loc_last_event_time;
+unsigned loc_last_event_time;  // the pending key went down, or the last one up
+int loc_queue[ORBIK_QUEUE];
+int loc_queued;
+unsigned loc_latched;  // bit i: ORBIK_MODIFIERS[i] is latched down
+
+int loc_modifier(int id) {
+    for (int i = 0; i < int(sizeof ORBIK_MODIFIERS / sizeof ORBIK_MODIFIERS[0]); i++)
+        if (ORBIK_MODIFIERS[i] == id) return i;
+    return -1;
+}
+
+void loc_release_latched() {
+    for (int i = 0; loc_latched; i++)
+        if (loc_latched & (1u << i)) {
+            loc_latched &= ~(1u << i);
+            zeft_key_event(ORBIK_MODIFIERS[i], 0);
+        }
+}
+
+// One step of the typing queue at time t.
+void loc_orbik_type(unsigned t) {
+    unsigned since = t - loc_last_event_time;
+    if (orbik_zeft_pending) {
+        if (since <= ORBIK_HOLD_US && !(loc_queued && since >= ORBIK_MIN_DOWN_US)) return;
+        orbik_zeft_pending = 0;
+        loc_last_event_time = t;
+        zeft_key_event(orbik_zeft_key, 0);
+        loc_release_latched();
+        return;
+    }
+    if (!loc_queued || since < ORBIK_MIN_UP_US) return;
+    int id = loc_queue[0];
+    for (int i = 1; i < loc_queued; i++) loc_queue[i - 1] = loc_queue[i];
+    loc_queued--;
+    loc_last_event_time = t;
+    int m = loc_modifier(id);
+    if (m >= 0) {
+        loc_latched ^= 1u << m;
+        zeft_key_event(id, (loc_latched >> m) & 1);
+        return;
+    }
+    orbik_zeft_key = id;
+    orbik_zeft_pending = 1;
+    zeft_key_event(id, 1);
+}
 
 void loc_clear_layers() {
     kbd_ltrigger_mapping_active = 0;
@@ -47,10 +103,14 @@ void loc_run_main_menu() {
     loc_clear_layers();
 }
 
+// Whatever was typed and not yet done is dropped, and every key let go.
 void loc_leave_orbik() {
+    if (orbik_zeft_pending || loc_latched) c_zeft_reset_keyboard();
     orbik_mode = 0;
     orbik_zeft_key = 0;
     orbik_zeft_pending = 0;
+    loc_queued = 0;
+    loc_latched = 0;
 }
 
 void loc_clear_edges() {
@@ -167,36 +227,24 @@ int psp_kbd_enter_orbik() {
     }
     gp2xCtrlData c;
     gp2xCtrlPeekBufferPositive(&c);
-    unsigned t = c.TimeStamp;
-    if (orbik_zeft_pending) {
-        if (t - loc_last_event_time > ORBIK_HOLD_US) {
-            loc_last_event_time = t;
-            orbik_zeft_pending = 0;
-            zeft_key_event(orbik_zeft_key, 0);
-        }
-        return 0;
-    }
-    if (t - loc_last_event_time <= ORBIK_READ_US) return 0;
-    loc_last_event_time = t;
-    gp2xCtrlPeekBufferPositive(&c);
     int code = orbik_readInput(&c);
+    int typed = 0;
     if (code > ORBIK_START) {
+        typed = 1;
         int id = zeft_get_key_from_ascii(code);
-        if (id < 0) return 1;
-        orbik_zeft_key = id;
-        orbik_zeft_pending = 1;
-        zeft_key_event(id, 1);
-        return 1;
-    }
-    if (code == ORBIK_START) {
+        if (id >= 0 && loc_queued < ORBIK_QUEUE) loc_queue[loc_queued++] = id;
+    } else if (code == ORBIK_START) {
         loc_leave_orbik();
         psp_kbd_wait_no_button();
+        return 0;
     } else if (code == ORBIK_SELECT) {
         loc_leave_orbik();
         loc_run_main_menu();
         psp_kbd_wait_no_button();
+        return 0;
     }
-    return 0;
+    loc_orbik_type(c.TimeStamp);
+    return typed;
 }
 
 int psp_kbd_is_orbik_mode() { return orbik_mode; }
@@ -209,23 +257,17 @@ void psp_kbd_display_active_mapping() {
 
 void psp_kbd_wait_no_button() {
     gp2xCtrlData c;
-    do {
-        gp2xCtrlPeekBufferPositive(&c);
-    } while (c.Buttons);
+    while (gp2xCtrlPeekBufferPositive(&c)) gp2x_ctrl_idle();
 }
 
 void psp_kbd_wait_button() {
     gp2xCtrlData c;
-    do {
-        gp2xCtrlPeekBufferPositive(&c);
-    } while (!c.Buttons);
+    while (!gp2xCtrlPeekBufferPositive(&c)) gp2x_ctrl_idle();
 }
 
 void psp_kbd_wait_start() {
     gp2xCtrlData c;
-    do {
-        gp2xCtrlPeekBufferPositive(&c);
-    } while (!(c.Buttons & GP2X_START));
+    while (!(gp2xCtrlPeekBufferPositive(&c), c.Buttons & GP2X_START)) gp2x_ctrl_idle();
     psp_kbd_wait_no_button();
 }
 

@@ -46,7 +46,8 @@ psp_menu_result_t do_screenshot(int) {
 psp_menu_result_t do_volume(int step) {
     if (step > 0) gp2xIncreaseVolume(0);
     if (step < 0) gp2xDecreaseVolume(0);
-    return MENU_STAY_AT_ONCE;
+    // One step a press; a held button repeats at the menu's rate.
+    return MENU_STAY;
 }
 
 psp_menu_result_t do_help(int) {

@@ -11,7 +11,8 @@ int psp_main_menu();
 void psp_display_screen_menu();
 // Resets the machine, with the save name back to "default".
 void psp_main_menu_reset();
-// "press X to confirm !": X ends the program; 0 when declined.
+// The confirmation prompt (psp_menu_confirm): X ends the program; 0 when
+// declined.
 int psp_main_menu_exit();
 
 // Every menu back to the state of program start (the items first selected,

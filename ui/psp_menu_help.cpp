@@ -72,7 +72,9 @@ int psp_help_menu() {
         gp2xCtrlData c;
         if (!psp_menu_read(&rep, 150000, 1, &c)) continue;
         u32 m = c.Buttons;
-        if (m & GP2X_SELECT) {
+        // SELECT, B and A (Return and Escape on the desktop) leave, as
+        // in every other menu.
+        if (m & (GP2X_SELECT | GP2X_B | GP2X_A)) {
             psp_kbd_wait_no_button();
             return 1;
         }

@@ -116,12 +116,22 @@ void show_row(char *t) {
     show_value(t, row_entry(ROW));
 }
 
+// A skin that cannot be loaded is passed over with a message; the running
+// skin stays when no other loads.
 psp_menu_result_t step_skin(int step) {
     if (psp_kbd_last_skin < 0) return MENU_STAY;
-    psp_kbd_skin += step;
-    if (psp_kbd_skin > psp_kbd_last_skin) psp_kbd_skin = 0;
-    if (psp_kbd_skin < 0) psp_kbd_skin = psp_kbd_last_skin;
-    orbik_change_skin();
+    int count = psp_kbd_last_skin + 1, running = psp_kbd_skin;
+    int from = running < 0 || running >= count ? 0 : running;
+    bool failed = false;
+    for (int tries = 1; tries <= count; tries++) {
+        int next = ((from + (step < 0 ? -tries : tries)) % count + count) % count;
+        if (next == running) break;
+        psp_kbd_skin = next;
+        if (orbik_change_skin()) break;
+        failed = true;
+        psp_kbd_skin = running;
+    }
+    if (failed) psp_menu_message(psp_display_screen_kbd_menu, 180, 80, "Can't load skin !", MENU_RED);
     return MENU_STAY;
 }
 
@@ -137,6 +147,8 @@ psp_menu_result_t step_layer(int step) {
 template <int ROW>
 psp_menu_result_t step_row(int step) {
     int &v = row_entry(ROW);
+    // Brought into range first: stepping a value from outside could overflow.
+    if (v < KBD_RTRIGGER_MAPPING || v > ZEFT_MAX_KEY - 1) v = KBD_UNASSIGNED;
     v += step;
     if (v < KBD_RTRIGGER_MAPPING) v = ZEFT_MAX_KEY - 1;
     if (v > ZEFT_MAX_KEY - 1) v = KBD_RTRIGGER_MAPPING;

@@ -54,7 +54,12 @@ int psp_menu_read(psp_menu_repeat_t *r, u32 repeat_us, int wait, gp2xCtrlData *c
     else
         gp2xCtrlPeekBufferPositive(c);
     c->Buttons &= 0xFFFF;
-    if (c->Buttons == r->mask && u32(c->TimeStamp - r->time) <= repeat_us) return 0;
+    if (c->Buttons == r->mask && u32(c->TimeStamp - r->time) <= repeat_us) {
+        // A held button before its repeat is due, or nothing (a menu that
+        // does not wait): the menu only redraws, so it may as well rest.
+        gp2x_ctrl_idle();
+        return 0;
+    }
     r->mask = c->Buttons;
     r->time = c->TimeStamp;
     return 1;
@@ -72,7 +77,7 @@ void psp_menu_message(void (*draw)(), int x, int y, const char *text, psp_menu_c
 }
 
 u32 psp_menu_confirm(int x, int y) {
-    psp_sdl_back2_print(x, y, "press X to confirm !", psp_menu_colour(MENU_RED));
+    psp_sdl_back2_print(x, y, PSP_MENU_CONFIRM_TEXT, psp_menu_colour(MENU_RED));
     psp_sdl_flip();
     psp_kbd_wait_no_button();
     gp2xCtrlData c;

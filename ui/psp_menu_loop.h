@@ -68,8 +68,14 @@ void psp_menu_message(void (*draw)(), int x, int y, const char *text, psp_menu_c
 // screen while the message stands and to go on without waiting.
 extern void (*psp_menu_pause)(int ms);
 
-// "press X to confirm !" in red at (x, y) over what is drawn, then the
-// next press once every button is up: its buttons (X confirms).
+// The confirmation prompt in red at (x, y) over what is drawn, then the
+// next press once every button is up: its buttons (X confirms). On the
+// desktop the prompt names the key that is X there.
+#if K4_GP2X
+#define PSP_MENU_CONFIRM_TEXT "press X to confirm !"
+#else
+#define PSP_MENU_CONFIRM_TEXT "keypad . to confirm !"
+#endif
 u32 psp_menu_confirm(int x, int y);
 
 // Waits until no button is down and clears both buffers to black.

@@ -6,6 +6,7 @@
 #include "config/global.h"
 #include "hw/gp2x_clock.h"
 #include "hw/gp2x_psp.h"
+#include "peripherals/sound.h"
 #include "ui/psp_fmgr.h"
 #include "ui/psp_kbd.h"
 #include "ui/psp_menu.h"
@@ -68,7 +69,13 @@ void padded(char *text, int width, const char *fmt, int v) {
     string_fill_with_space(text, width);
 }
 
-void show_sound(char *t) { padded(t, 4, zeft_snd_enable == 1 ? "yes" : "no ", 0); }
+// Without an audio device the switch changes nothing audible: say so.
+void show_sound(char *t) {
+    if (audio_device_missing && zeft_snd_enable == 1)
+        padded(t, 20, "off: no audio device", 0);
+    else
+        padded(t, 4, zeft_snd_enable == 1 ? "yes" : "no ", 0);
+}
 void show_joystick(char *t) { padded(t, 10, psp_active_joystick == 1 ? "player 2" : "player 1 ", 0); }
 void show_speed(char *t) { padded(t, 7, zeft_speed_limiter ? "%d fps" : "no", zeft_speed_limiter); }
 void show_skip(char *t) { padded(t, 4, "%d", zeft_skip_fps); }
@@ -77,6 +84,10 @@ void show_cursor(char *t) { padded(t, 4, psp_joystick_cursor == 1 ? "yes" : "no 
 void show_clock(char *t) { padded(t, 4, "%d", psp_cpu_clock); }
 
 void toggle(i32 &v) { v = v == 0 ? 1 : 0; }
+
+// Each stepper brings its value into range before it steps, so that no
+// value, however it got there, can overflow.
+i32 within(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 psp_menu_result_t step_sound(int) {
     toggle(zeft_snd_enable);
@@ -92,6 +103,7 @@ psp_menu_result_t step_cursor(int) {
 }
 // 0 ("no"), 10, ... 60 fps and round again, either way.
 psp_menu_result_t step_speed(int step) {
+    zeft_speed_limiter = within(zeft_speed_limiter, 0, ZEFT_SPEED_MAX);
     if (step > 0)
         zeft_speed_limiter = zeft_speed_limiter >= 60 ? 0 : zeft_speed_limiter + 10;
     else
@@ -99,9 +111,7 @@ psp_menu_result_t step_speed(int step) {
     return MENU_STAY;
 }
 psp_menu_result_t step_skip(int step) {
-    zeft_skip_fps += step;
-    if (zeft_skip_fps > 25) zeft_skip_fps = 25;
-    if (zeft_skip_fps < 0) zeft_skip_fps = 0;
+    zeft_skip_fps = within(within(zeft_skip_fps, 0, ZEFT_SKIP_MAX) + step, 0, ZEFT_SKIP_MAX);
     return MENU_STAY;
 }
 psp_menu_result_t step_render(int step) {
@@ -112,9 +122,8 @@ psp_menu_result_t step_render(int step) {
     return MENU_STAY;
 }
 psp_menu_result_t step_clock(int step) {
-    psp_cpu_clock += 10 * step;
-    if (psp_cpu_clock > 260) psp_cpu_clock = 260;
-    if (psp_cpu_clock < 60) psp_cpu_clock = 60;
+    psp_cpu_clock = within(within(psp_cpu_clock, ZEFT_CLOCK_MIN, ZEFT_CLOCK_MAX) + 10 * step, ZEFT_CLOCK_MIN,
+                           ZEFT_CLOCK_MAX);
     return MENU_STAY;
 }
 
@@ -205,6 +214,10 @@ int psp_settings_menu() {
             r = MENU_LEAVE;
         } else if (m & (GP2X_B | GP2X_X)) {
             r = menu_list[cur_menu_id].action(psp_menu_step(m));
+        } else if ((m & (GP2X_LEFT | GP2X_RIGHT)) && menu_list[cur_menu_id].value) {
+            // Left and right step a value as X and B do (left wins, as X
+            // does); they do not run the actions below the values.
+            r = menu_list[cur_menu_id].action(m & GP2X_LEFT ? -1 : 1);
         } else if (m & GP2X_UP) {
             cur_menu_id = cur_menu_id > 0 ? cur_menu_id - 1 : SET_ITEMS - 1;
         } else if (m & GP2X_DOWN) {

@@ -6,7 +6,6 @@
 // whole), so that the keyboard does not depend on the requester's listing.
 #include "ui/psp_orbik.h"
 
-#include <SDL_image.h>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -15,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+
+#include "ui/psp_picture.h"
 
 char *psp_kbd_skin_dir[ORBIK_MAX_SKINS];
 int psp_kbd_last_skin = -1;
@@ -64,7 +65,9 @@ int loc_skin_order(const void *a, const void *b) {
 
 // The subdirectories of the skin root, "name/" each, sorted. A name whose
 // pictures' paths would not fit the path buffer is left out, with a word on
-// standard error, rather than cut into some other path.
+// standard error, rather than cut into some other path. The whole directory
+// is read: past ORBIK_MAX_SKINS the names that sort first are kept, so the
+// list does not depend on the order the file system gives.
 int loc_read_skin_list() {
     for (char *&name : psp_kbd_skin_dir) {
         free(name);
@@ -75,8 +78,8 @@ int loc_read_skin_list() {
     int count = 0;
     size_t longest_picture = 0;
     for (const char *file : guiStrings) longest_picture = std::max(longest_picture, strlen(file));
+    int dropped = 0;
     while (dirent *e = readdir(dir)) {
-        if (count == ORBIK_MAX_SKINS) break;
         if (e->d_name[0] == '.') continue;
         size_t len = strlen(e->d_name);
         if (strlen(ORBIK_SKIN_ROOT) + len + 1 + longest_picture >= size_t(ORBIK_PATH_MAX)) {
@@ -92,9 +95,19 @@ int loc_read_skin_list() {
         memcpy(name, e->d_name, len);
         name[len] = '/';
         name[len + 1] = 0;
-        psp_kbd_skin_dir[count++] = name;
+        if (count < ORBIK_MAX_SKINS) {
+            psp_kbd_skin_dir[count++] = name;
+            continue;
+        }
+        dropped++;
+        int last = 0;
+        for (int i = 1; i < count; i++)
+            if (loc_fold_compare(psp_kbd_skin_dir[i], psp_kbd_skin_dir[last]) > 0) last = i;
+        if (loc_fold_compare(name, psp_kbd_skin_dir[last]) < 0) std::swap(name, psp_kbd_skin_dir[last]);
+        free(name);
     }
     closedir(dir);
+    if (dropped) fprintf(stderr, "more than %d keyboard skins: %d left out\n", ORBIK_MAX_SKINS, dropped);
     qsort(psp_kbd_skin_dir, size_t(count), sizeof psp_kbd_skin_dir[0], loc_skin_order);
     return count;
 }
@@ -112,8 +125,8 @@ void loc_free_pictures() {
 // 3.1 M host instructions; in the screen's own alpha format with run-length
 // coding of the clear and opaque parts about 0.5 M. Without a screen yet
 // (tests) the picture stays as loaded.
-SDL_Surface *loc_load_picture(const char *path) {
-    SDL_Surface *raw = IMG_Load(path);
+SDL_Surface *loc_load_picture(const char *path, const char **why) {
+    SDL_Surface *raw = psp_picture_load(path, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE, why);
     if (!raw || !SDL_GetVideoSurface()) return raw;
     SDL_Surface *fast = SDL_DisplayFormatAlpha(raw);
     if (!fast) return raw;
@@ -125,6 +138,25 @@ SDL_Surface *loc_load_picture(const char *path) {
 [[noreturn]] void loc_fail() {
     fflush(stdout);
     exit(1);
+}
+
+// The twelve pictures of skin n into out, all or none: 0 with the path of
+// the one that failed in failed (ORBIK_PATH_MAX) and the reason in *why.
+int loc_load_skin(int n, SDL_Surface **out, char *failed, const char **why) {
+    for (int i = 0; i < ORBIK_PICTURES; i++) out[i] = nullptr;
+    for (int i = 0; i < ORBIK_PICTURES; i++) {
+        char path[ORBIK_PATH_MAX];
+        // The skin's name ends in '/', each picture's name begins with one.
+        snprintf(path, sizeof path, "%s%s%s", ORBIK_SKIN_ROOT, psp_kbd_skin_dir[n], guiStrings[i] + 1);
+        out[i] = loc_load_picture(path, why);
+        if (!out[i]) {
+            snprintf(failed, ORBIK_PATH_MAX, "%s", path);
+            for (int k = 0; k < i; k++) SDL_FreeSurface(out[k]);
+            for (int k = 0; k < ORBIK_PICTURES; k++) out[k] = nullptr;
+            return 0;
+        }
+    }
+    return 1;
 }
 
 }  // namespace
@@ -149,20 +181,21 @@ int orbik_load() {
     if (psp_kbd_skin_first) orbik_init_skin();
     if (psp_kbd_last_skin < 0) {
         printf("no keyboard skin in %s directory !\n", ORBIK_SKIN_ROOT);
+        // Most often kesto4 was simply started somewhere else.
+        fputs("kesto4: start it in its runtime directory, which holds graphics/, set/, kbd/ and prg/ "
+              "(build/runtime after a build; `make run` starts it there)\n",
+              stderr);
         loc_fail();
     }
     // A skin number from outside (the mapping menu) that the list does not
     // have falls back to the first skin rather than past the list.
     if (psp_kbd_skin < 0 || psp_kbd_skin > psp_kbd_last_skin) psp_kbd_skin = 0;
-    for (int i = 0; i < ORBIK_PICTURES; i++) {
-        char path[ORBIK_PATH_MAX];
-        snprintf(path, sizeof path, "%s%s%s", ORBIK_SKIN_ROOT, psp_kbd_skin_dir[psp_kbd_skin], guiStrings[i]);
-        keyBits[i] = loc_load_picture(path);
-        if (!keyBits[i]) {
-            loc_free_pictures();
-            printf("can't load image %s\n", path);
-            loc_fail();
-        }
+    char failed[ORBIK_PATH_MAX];
+    const char *why = "";
+    if (!loc_load_skin(psp_kbd_skin, keyBits, failed, &why)) {
+        printf("can't load image %s\n", failed);
+        fprintf(stderr, "%s: %s\n", failed, why);
+        loc_fail();
     }
     initialized = 1;
     dirty = 1;
@@ -170,8 +203,20 @@ int orbik_load() {
 }
 
 int orbik_change_skin() {
-    if (initialized) loc_free_pictures();
-    return orbik_load();
+    if (!initialized) return orbik_load();
+    if (psp_kbd_skin < 0 || psp_kbd_skin > psp_kbd_last_skin) return 0;
+    SDL_Surface *next[ORBIK_PICTURES];
+    char failed[ORBIK_PATH_MAX];
+    const char *why = "";
+    if (!loc_load_skin(psp_kbd_skin, next, failed, &why)) {
+        fprintf(stderr, "can't load image %s: %s\n", failed, why);
+        return 0;
+    }
+    loc_free_pictures();
+    memcpy(keyBits, next, sizeof keyBits);
+    initialized = 1;
+    dirty = 1;
+    return 1;
 }
 
 void orbik_free() { loc_free_pictures(); }

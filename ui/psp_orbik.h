@@ -34,7 +34,9 @@ extern int psp_kbd_skin_first;
 // missing skin or picture prints why on standard output and ends the
 // program with status 1.
 int orbik_load();
-// Frees the pictures and loads those of psp_kbd_skin.
+// Loads the pictures of psp_kbd_skin in place of the running ones: 1, or 0
+// when one of them cannot be loaded, the running pictures kept (a word on
+// standard error says which and why).
 int orbik_change_skin();
 void orbik_free();
 // Reads the skin list and picks the start-up skin ("default/" in any

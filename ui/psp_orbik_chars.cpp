@@ -8,7 +8,7 @@ const char *const guiStrings[ORBIK_PICTURES] = {
 
 // Cells in reading order (top left to bottom right), positions Y A X B.
 // Control codes are the keys' codes of kbd_layout: 4 BACKSPACE, 6 SHIFT,
-// 7 RETURN, 8 INSERT, 9 CAPSLOCK, 11-17 F1-F7, 18 CLEAR, 19 HOME,
+// 7 RETURN, 8 INSERT, 9 RUN/STOP, 11-17 F1-F7, 18 CLEAR, 19 HOME,
 // 20 ESCAPE, 21 CONTROL, 23 COMMODORE; 3 and 5 have no key.
 const signed char modeChar[180] = {
     // letters

@@ -2,7 +2,7 @@
 // generator draws the pictures from the same table that the keyboard reads.
 #pragma once
 
-constexpr int ORBIK_MAX_SKINS = 128;
+constexpr int ORBIK_MAX_SKINS = 1024;
 constexpr int ORBIK_PICTURES = 12;
 constexpr int ORBIK_SIZE = 150;       // keyboard picture, square
 constexpr int ORBIK_CELL_STEP = 43;   // cells are this far apart

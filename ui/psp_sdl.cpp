@@ -14,10 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "config/global.h"
 #include "ui/psp_font.h"
 #include "ui/psp_orbik.h"
+#include "ui/psp_picture.h"
 
 SDL_Surface *back_surface;
 SDL_Surface *back2_surface;
@@ -250,8 +252,12 @@ void psp_sdl_draw_rectangle(int x, int y, int w, int h, u16 color, int mode) {
 
 void psp_sdl_load_background() {
     loc_background_tried = 1;
-    SDL_Surface *pic = IMG_Load("./background.jpg");
-    if (!pic) return;
+    const char *why = nullptr;
+    SDL_Surface *pic = psp_picture_load("./background.jpg", PICTURE_MAX_SIDE, PICTURE_MAX_SIDE, &why);
+    if (!pic) {
+        if (access("./background.jpg", F_OK) == 0) fprintf(stderr, "./background.jpg not used: %s\n", why);
+        return;
+    }
     // R, G, B bytes in that order in memory, whatever the file's format.
     SDL_PixelFormat rgb = {};
     rgb.BitsPerPixel = 24;

@@ -54,7 +54,7 @@ st_color:
         cpx #16
         bcs fcerr
         stx ARG2
-        lda #0
+        lda #$70                ; luminance left out: the brightest, 7
         sta ARG3
         jsr CHRGOT
         beq :+

@@ -54,7 +54,8 @@ st_char:
         and #$20
         beq :+
         jmp st_gchar
-:       BCALL b_st_char
+:       jsr CHRGOT              ; BASIC's CHAR looks for the placeholder comma
+        BCALL b_st_char
         rts
 
 ; RGR(x): the mode 0-4; RDOT(n): the pixel cursor and the dot under it.

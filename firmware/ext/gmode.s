@@ -74,22 +74,24 @@ st_graphic:
 @set:   ldx GMODE
         jsr set_mode
         lda GCLR
-        beq @r
+        beq gclear_r
         lda GMODE
-        bne @clr
+        bne gclear_home
         lda #$93
         jmp BSOUT
-@clr:   jsr gclear
+gclear_home:
+        jsr gclear
         lda GRAPHM
         and #$40
-        beq @r
+        beq gclear_r
         lda #$93                ; split: the text window is cleared too,
         jsr BSOUT               ; the cursor at the start of its first row
         ldx #20
         ldy #0
         clc
         jsr PLOT
-@r:     rts
+gclear_r:
+        rts
 
 ; mode X (0-4): GRAPHM and the TED
 set_mode:
@@ -137,20 +139,16 @@ gclear:
         bne @m
         rts
 
-; SCNCLR: the screen of the current mode
+; SCNCLR: the screen of the current mode; in a split screen also the
+; text window, with the cursor home in it as GRAPHIC n,1 leaves it
 st_scnclr:
         lda GRAPHM
         and #$20
         beq @text
         lda MVDFLG
-        beq @text
-        jsr gclear
-        lda GRAPHM
-        and #$40
-        beq @r
+        bne gclear_home
 @text:  lda #$93
         jmp BSOUT
-@r:     rts
 
 st_scale:
         BCALL b_getbyt

@@ -270,15 +270,20 @@ drv_open:
         lda     DRVSTAT
         cmp     #2
         bne     @found
+        ; A missing file opens all the same, as on the serial bus: the
+        ; drive's status line says 62, and the first read ends at once.
         lda     #0
         jsr     close_sa
-        lda     #4              ; file not found
-        sec
+        jsr     @opened
+        lda     DSKDEV
+        ora     #DRV_EOF
+        sta     DSKDEV
         rts
 @found: lda     #8
         jsr     talk
         lda     #$60
         jsr     tksa
+@opened:
         lda     LA
         sta     DSKDAT
         lda     DSKDEV

@@ -171,9 +171,12 @@ win_calc:
         cmp     WINTOP
         bcc     @bad
         lda     WINRGT
-        cmp     #NCOLS
+        cmp     #NCOLS+1
         bcs     @bad
-        sec
+        cmp     #NCOLS          ; 40: the edge past the last column, a
+        bcc     @rgt            ; window that ends at column 39 where
+        lda     #NCOLS-1        ; printing into column 39 does not wrap
+@rgt:   sec
         sbc     WINLFT
         bcc     @bad
         adc     #0              ; C set: right - left + 1
@@ -234,7 +237,10 @@ win_enter:
 @left:  cmp     WINRGT
         bcc     @right
         lda     WINRGT
-@right: sta     PNTR
+@right: cmp     #NCOLS
+        bcc     @in
+        lda     #NCOLS-1
+@in:    sta     PNTR
         jmp     setrow
 
 full_window:
@@ -468,8 +474,8 @@ advance:
         inc     PNTR
         lda     PNTR
         cmp     WINRGT
-        beq     @done
         bcc     @done
+        beq     @edge
         lda     WINLFT
         sta     PNTR
         ldx     TBLX
@@ -493,6 +499,9 @@ advance:
 @one:   jsr     scroll_up
         ldx     WINBOT
         jmp     setrow
+@edge:  cmp     #NCOLS          ; the right edge 40: the cursor stays on
+        bcc     @done           ; the last column
+        dec     PNTR
 @done:  rts
 
 ; RETURN: below the cursor's logical line, column 0; the modes that a

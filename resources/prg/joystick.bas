@@ -1,10 +1,11 @@
-# A ball steered with the joystick in port 2 (the pad with the L layer, or
-# "Active Joystick : player 2"); fire beeps. Screen codes go straight into
-# the text screen at 3072, colours at 2048.
-10 scnclr:print "joystick 2 moves the ball, fire beeps":vol 8
+# A ball steered with the joystick in port 1, where the pad's joystick is
+# with the shipped settings (the pad with the L layer held, or "Joystick as
+# cursor"), or in port 2 ("Active Joystick : player 2"); fire beeps. Screen
+# codes go straight into the text screen at 3072, colours at 2048.
+10 scnclr:print "the joystick moves the ball, fire beeps":vol 8
 20 x=20:y=12
 30 p=3072+40*y+x:poke p,81:poke p-1024,34
-40 j=joy(2):if j=0 then 40
+40 j=joy(1):if j=0 then j=joy(2):if j=0 then 40
 50 if j>127 then sound 1,800,5:j=j-128
 60 if j=0 then 40
 70 poke p,32

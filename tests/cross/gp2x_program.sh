@@ -26,6 +26,22 @@ while IFS= read -r o; do
   grep -q 'Tag_CPU_arch: v4T' <<<"$attrs" || fail "$o is not ARMv4T: $(grep Tag_CPU_arch <<<"$attrs")"
   grep -q 'Tag_FP_arch' <<<"$attrs" && fail "$o uses a floating-point unit"
 done < <(find "$GP2X_OBJS" -name '*.o')
+# The attribute is the compiler's word; the disassembly shows what is there.
+# The check itself must see an ARMv5 instruction.
+objdump=${READELF%readelf}objdump
+probe=$(mktemp -d)
+printf '\t.text\n\t.arm\nf:\tclz r0, r1\n\tbx lr\n' > "$probe/v5.s"
+${READELF%readelf}as -march=armv5te -o "$probe/v5.o" "$probe/v5.s" || fail "cannot assemble the probe"
+bash "$(dirname "$0")/../../tools/armv4t_check.sh" "$objdump" "$probe/v5.o" >/dev/null &&
+  fail "the ARMv4T check passed an object with CLZ"
+rm -rf "$probe"
+mapfile -t objfiles < <(find "$GP2X_OBJS" -name '*.o')
+bash "$(dirname "$0")/../../tools/armv4t_check.sh" "$objdump" "${objfiles[@]}" ||
+  fail "our own objects hold instructions the ARM920T does not have"
+# What the libraries linked in bring: Debian's armel zlib and start-up files
+# are ARMv5TE. Reported, not failed here: a device build links the
+# handheld's own libraries (README).
+newer=$(bash "$(dirname "$0")/../../tools/armv4t_check.sh" "$objdump" "$GP2X_PROG" | wc -l)
 grep -a -q '/dev/mem' "$GP2X_PROG" || fail "the gp2x program has no SoC layer on /dev/mem"
 grep -a -q '/usr/gp2x/gp2xmenu' "$GP2X_PROG" || fail "the gp2x program does not hand over to the system menu"
 
@@ -47,4 +63,4 @@ grep -q 'open' "$dir/trace.txt" || fail "strace saw no open at all: $(cat "$dir/
 grep -q 'set/default.set' "$dir/trace.txt" || fail "the host program did not start: $(cat "$dir/out.txt")"
 grep -q 'graphics/' "$dir/trace.txt" || fail "the host program did not reach its skins: $(cat "$dir/out.txt")"
 if grep '/dev/mem' "$dir/trace.txt"; then fail "the host program opened /dev/mem"; fi
-echo "gp2x program: ARM, soft float, linked, $objs objects ARMv4T; host program: $(grep -c open "$dir/trace.txt") opens, none of /dev/mem"
+echo "gp2x program: ARM, soft float, linked, $objs objects ARMv4T by their code ($newer newer instructions from the linked libraries); host program: $(grep -c open "$dir/trace.txt") opens, none of /dev/mem"

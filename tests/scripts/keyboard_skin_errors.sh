@@ -28,6 +28,10 @@ mkdir -p "$dir/run/set"
 echo "zeft_speed_limiter=50" > "$dir/run/set/default.set"
 run
 expect "no graphics directory" 1 "no keyboard skin in ./graphics/ directory !"
+case "$err" in
+  *"start it in its runtime directory"*"build/runtime"*) ;;
+  *) echo "no graphics directory: no hint where to start kesto4; stderr: $err"; fail=1 ;;
+esac
 
 mkdir -p "$dir/run/graphics/.hidden"
 run
@@ -36,11 +40,11 @@ expect "only a hidden directory" 1 "no keyboard skin in ./graphics/ directory !"
 cp -r "$K4BIN/runtime/graphics/default" "$dir/run/graphics/Default"
 rm "$dir/run/graphics/Default/nums_s.png"
 run
-expect "a missing picture" 1 "can't load image ./graphics/Default//nums_s.png"
+expect "a missing picture" 1 "can't load image ./graphics/Default/nums_s.png"
 
 echo "not a picture" > "$dir/run/graphics/Default/nums_s.png"
 run
-expect "an unreadable picture" 1 "can't load image ./graphics/Default//nums_s.png"
+expect "an unreadable picture" 1 "can't load image ./graphics/Default/nums_s.png"
 
 rm -r "$dir/run/graphics/Default"
 long=$(printf 'k%.0s' $(seq 1 120))

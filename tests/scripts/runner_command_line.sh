@@ -21,6 +21,8 @@ mkdir "$tmp/dir.prg" "$tmp/disk"
 printf 'x' >"$tmp/notes.txt"
 printf '\001\020' >"$tmp/locked.prg"
 touch "$tmp/plainfile"
+mkfifo "$tmp/pipe.prg" "$tmp/pipe.tap"
+printf '\001' >"$tmp/short.prg"
 while IFS='|' read -r args want; do
     eval "set -- $args"
     "$K4RUN" --frames 5 --dump-ram "$tmp/ram.bin" "$@" >/dev/null 2>"$tmp/err"
@@ -34,6 +36,9 @@ done <<CASES
 --load "$tmp/dir.prg"|dir.prg: is a directory
 --load "$tmp"|is a directory
 --load "$tmp/notes.txt"|notes.txt: unknown file type
+--load "$tmp/pipe.prg"|pipe.prg: not a regular file
+--load "$tmp/pipe.tap"|pipe.tap: not a regular file
+--load "$tmp/short.prg"|short.prg: too short for a program file
 --load|needs a file name
 --screenshot "$tmp/nodir/x.png"|no such directory
 --screenshot "$tmp/disk"|disk: is a directory

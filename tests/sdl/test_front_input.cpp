@@ -2,7 +2,11 @@
 // buttons, menu mode, the typing hook, a gamepad's hat, the scripted
 // events before SDL's, and the blocking read.
 #include <csetjmp>
+#include <set>
 #include <vector>
+
+#include "machine/tedmem.h"
+#include "shell/desktop_keys_sdl.h"
 
 #include "front_fixture.h"
 
@@ -181,6 +185,61 @@ TEST_F(Input, ReadWaitsForAButtonAndNeverReturnsWithoutOne) {
         ADD_FAILURE() << "the read returned with no button down";
     }
     EXPECT_EQ(c.Buttons, 0u);
+}
+
+struct InputTyping : Input {
+    void SetUp() override {
+        Input::SetUp();
+        ted8360->keys.empty();
+        gp2x_set_key_hook(desktop_keys_hook);
+    }
+    void TearDown() override {
+        desktop_keys_release_all();
+        Input::TearDown();
+    }
+    static void frame_polls(int n) {
+        for (int i = 0; i < n; i++) {
+            gp2x_host_frame_poll();
+            poll();
+        }
+    }
+    static std::set<int> down() {
+        std::set<int> s;
+        for (int i = 0; i < 64; i++)
+            if (ted8360->keys.keystate[i]) s.insert(i);
+        return s;
+    }
+};
+
+
+// The desktop's Plus/4 keys that have no character, through the typing
+// hook onto the emulated matrix: RUN/STOP on Escape (SHIFT + RUN/STOP with
+// Shift), ESC on the key left of 1, CTRL on Tab and C= on the left Ctrl,
+// each combining with the key typed while it is held; INST with Shift +
+// Backspace.
+TEST_F(InputTyping, PlusFourKeysWithoutACharacter) {
+    struct Press { SDLKey sym; u16 unicode; SDLMod mod; };
+    struct { std::vector<Press> keys; std::set<int> down; } cases[] = {
+        {{{SDLK_ESCAPE, 27, KMOD_NONE}}, {63}},
+        {{{SDLK_ESCAPE, 27, KMOD_LSHIFT}}, {57, 63}},
+        {{{SDLK_BACKQUOTE, '`', KMOD_NONE}}, {38}},
+        {{{SDLK_TAB, 9, KMOD_NONE}, {SDLK_1, '1', KMOD_NONE}}, {23, 7}},
+        {{{SDLK_LCTRL, 0, KMOD_LCTRL}, {SDLK_a, 1, KMOD_LCTRL}}, {47, 17}},
+        {{{SDLK_BACKSPACE, 8, KMOD_LSHIFT}}, {0, 57}},
+        {{{SDLK_F4, 0, KMOD_NONE}}, {24}},
+    };
+    for (auto &c : cases) {
+        for (auto &p : c.keys) {
+            SDL_SetModState(p.mod);
+            key(p.sym, true, p.unicode);
+            frame_polls(1);
+        }
+        EXPECT_EQ(down(), c.down) << c.keys[0].sym;
+        for (auto &p : c.keys) key(p.sym, false, p.unicode);
+        frame_polls(8);
+        SDL_SetModState(KMOD_NONE);
+        EXPECT_TRUE(down().empty()) << c.keys[0].sym;
+    }
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // The frame loop's pass on the dummy video driver: the picture copied
 // through the palette, frame skipping with its polls, the screenshot and
 // deferred-load countdowns.
+#include <time.h>
+
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "front_fixture.h"
 #include "machine/cpu.h"
 #include "machine/tedmem.h"
+#include "config/kbd_map.h"
 #include "shell/main.h"
 
 namespace {
@@ -91,6 +96,59 @@ TEST_F(Loop, DeferredLoadRunsAfterTheTenthPassSkippedFramesIncluded) {
     EXPECT_EQ(ted8360->ram[0x1002], 0xBB);
     EXPECT_EQ(zeft_frames_emulated - f0, 19u);  // 1 + 9 x 2
     EXPECT_STREQ(ZEFT.zeft_save_name, "game");
+}
+
+// The joystick demo answers the pad's joystick with the settings a player
+// starts with (port 1), and port 2 as well.
+TEST_F(Loop, JoystickDemoFollowsThePadOnEitherPort) {
+    auto ball_column = [] {
+        for (int col = 0; col < 40; col++)
+            if (ted8360->ram[0x0C00 + 40 * 12 + col] == 81) return col;
+        return -1;
+    };
+    for (int port : {0, 1}) {
+        for (int i = 0; i < 60; i++) zeft_frame_pass();
+        ASSERT_EQ(zeft_set_load_prg(K4_RUNTIME_DIR "/prg/joystick.prg", 0), 0);
+        for (int i = 0; i < 100; i++) zeft_frame_pass();
+        ASSERT_EQ(ball_column(), 20) << port;
+        ZEFT.psp_active_joystick = port;
+        zeft_key_event(85, 1);  // JOY_RIGHT
+        for (int i = 0; i < 30; i++) zeft_frame_pass();
+        zeft_key_event(85, 0);
+        for (int i = 0; i < 20; i++) zeft_frame_pass();  // the loop draws it again
+        EXPECT_GT(ball_column(), 20) << port;
+    }
+    ZEFT.psp_active_joystick = 0;
+}
+
+// The limiter at 50 fps over 100 passes of the real loop: the period of a
+// shown frame is 20 ms on average and steady, and the wait is slept, not
+// spun. The bounds are loose for a shared machine; the figures are printed.
+TEST_F(Loop, LimiterPacesSteadilyAndSleeps) {
+    auto ns = [](clockid_t id) {
+        timespec t;
+        clock_gettime(id, &t);
+        return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+    };
+    ZEFT.zeft_speed_limiter = 50;
+    for (int i = 0; i < 5; i++) zeft_frame_pass();
+    constexpr int N = 100;
+    std::vector<double> period;
+    double w0 = ns(CLOCK_MONOTONIC), c0 = ns(CLOCK_THREAD_CPUTIME_ID), last = w0;
+    for (int i = 0; i < N; i++) {
+        zeft_frame_pass();
+        double now = ns(CLOCK_MONOTONIC);
+        period.push_back((now - last) / 1e6);
+        last = now;
+    }
+    double wall = last - w0, cpu = ns(CLOCK_THREAD_CPUTIME_ID) - c0;
+    double mean = 0, var = 0, lo = 1e9, hi = 0;
+    for (double p : period) mean += p / N, lo = std::min(lo, p), hi = std::max(hi, p);
+    for (double p : period) var += (p - mean) * (p - mean) / N;
+    printf("frame period %.3f ms, spread (sd) %.3f ms, min %.3f, max %.3f; processor %.0f%% of the wall time\n",
+           mean, std::sqrt(var), lo, hi, 100 * cpu / wall);
+    EXPECT_NEAR(mean, 20.0, 1.0);
+    EXPECT_LT(cpu / wall, 0.6);
 }
 
 }  // namespace

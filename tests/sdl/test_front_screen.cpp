@@ -145,11 +145,16 @@ TEST_F(Screen, CharacterC1IsGlyph193OfEachFont) {
 
 // A background picture of w x h in one colour, as ./background.jpg (SDL_image
 // knows a file by its content, so a BMP will do).
+// A PNG named background.jpg: the picture is taken by its content.
 void write_background(int w, int h, u8 r, u8 g, u8 b) {
-    SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0xFF, 0xFF00, 0xFF0000, 0);
-    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, r, g, b));
-    SDL_SaveBMP(s, "background.jpg");
-    SDL_FreeSurface(s);
+    std::vector<u8> rgb(size_t(w) * h * 3);
+    for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = r, rgb[i + 1] = g, rgb[i + 2] = b;
+    png_image img = {};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = png_uint_32(w);
+    img.height = png_uint_32(h);
+    img.format = PNG_FORMAT_RGB;
+    ASSERT_TRUE(png_image_write_to_file(&img, "background.jpg", 0, rgb.data(), 0, nullptr));
 }
 
 void drop_background() {

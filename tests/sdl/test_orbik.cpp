@@ -31,7 +31,7 @@ protected:
 
 // The four layouts as the player sees them, cell by cell in reading order,
 // Y A X B; control codes are the named keys' codes (4 BACKSPACE, 6 SHIFT,
-// 7 RETURN, 8 INSERT, 9 CAPSLOCK, 11-17 F1-F7, 18 CLEAR, 19 HOME,
+// 7 RETURN, 8 INSERT, 9 RUN/STOP, 11-17 F1-F7, 18 CLEAR, 19 HOME,
 // 20 ESCAPE, 21 CONTROL, 23 COMMODORE), 0 nothing.
 const int kLayouts[2][2][9][4] = {
     {{{',', 'A', 'B', 'C'}, {'.', 'D', 'E', 'F'}, {'!', 'G', 'H', 'I'},
@@ -213,6 +213,29 @@ TEST_F(Skins, StartUpTakesDefaultInAnyCaseElseTheFirstInOrder) {
     orbik_init_skin();
     EXPECT_EQ(psp_kbd_last_skin, 2);
     EXPECT_EQ(chosen(), "Default/");
+}
+
+// More skins than the list holds: the whole directory is read and the names
+// that sort first are kept, whatever order the file system gives.
+TEST_F(Skins, EverySkinDirectoryIsRead) {
+    dir.mkdir("graphics");
+    for (int i = ORBIK_MAX_SKINS + 100; i-- > 0;) {
+        char name[32];
+        snprintf(name, sizeof name, "graphics/s%05d", i);
+        dir.mkdir(name);
+    }
+    dir.mkdir("graphics/Default");
+    testing::internal::CaptureStderr();
+    orbik_init_skin();
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(psp_kbd_last_skin, ORBIK_MAX_SKINS - 1);
+    EXPECT_EQ(chosen(), "Default/");
+    EXPECT_STREQ(psp_kbd_skin_dir[0], "Default/");
+    EXPECT_STREQ(psp_kbd_skin_dir[1], "s00000/");
+    char last[32];
+    snprintf(last, sizeof last, "s%05d/", ORBIK_MAX_SKINS - 2);
+    EXPECT_STREQ(psp_kbd_skin_dir[ORBIK_MAX_SKINS - 1], last);
+    EXPECT_NE(err.find("101 left out"), std::string::npos) << err;
 }
 
 TEST_F(Skins, ANameTooLongForThePathIsSkippedWithAWord) {

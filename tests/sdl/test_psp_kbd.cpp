@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "config/global.h"
 #include "config/kbd_map.h"
@@ -370,6 +371,75 @@ TEST_F(Dispatch, OnScreenKeyboardTypesHoldsAndClosesAsTheStartRuleSays) {
     EXPECT_EQ(menu_calls, 1);
 }
 
+// A player typing at a normal pace gets every character: presses 0.2 s
+// apart and 0.04 s short all arrive, each as its own press, in order; the
+// same key twice is two presses.
+TEST_F(Dispatch, OnScreenKeyboardNeverDropsADistinctPress) {
+    boot();
+    tap_start();
+    frames(3);
+    tap_start();
+    frames(20);
+    ASSERT_EQ(psp_kbd_is_orbik_mode(), 1);
+    // A A B X: M M N space, each down 2 polls (40 ms) and 10 polls apart.
+    const u32 seq[] = {GP2X_A, GP2X_A, GP2X_B, GP2X_X};
+    for (u32 b : seq) {
+        gp2x_script_mask(b);
+        gp2x_script_idle(1);
+        gp2x_script_mask(0);
+        gp2x_script_idle(7);
+    }
+    std::vector<int> pressed;
+    bool was_down = false;
+    for (int i = 0; i < 200; i++) {
+        frames(1);
+        std::set<int> k = keys_down();
+        if (!k.empty() && !was_down) pressed.push_back(*k.begin());
+        EXPECT_LE(k.size(), 1u);
+        was_down = !k.empty();
+    }
+    EXPECT_EQ(pressed, (std::vector<int>{36, 36, 60, 39}));
+    EXPECT_TRUE(keys_down().empty());
+}
+
+// CTL, C= and SHF latch until the next key: CTRL then 1 holds CTRL with
+// the 1, and both are let go together. INS is SHIFT with INST/DEL.
+TEST_F(Dispatch, OnScreenModifiersLatchAndInsertIsShiftDelete) {
+    boot();
+    tap_start();
+    frames(3);
+    tap_start();
+    frames(20);
+    ASSERT_EQ(psp_kbd_is_orbik_mode(), 1);
+    auto type = [&](u32 mask) {
+        gp2x_script_mask(mask);
+        gp2x_script_idle(3);
+        gp2x_script_mask(0);
+    };
+    type(GP2X_LTRIGGER);  // digits and control keys
+    frames(20);
+    ASSERT_EQ(orbik_get_mode(), 1);
+    type(GP2X_UP | GP2X_LEFT | GP2X_Y);  // CTL
+    frames(40);
+    EXPECT_EQ(keys_down(), (std::set<int>{23}));
+    type(GP2X_UP | GP2X_LEFT | GP2X_B);  // 1
+    std::set<int> together;
+    for (int i = 0; i < 40; i++) {
+        frames(1);
+        if (keys_down().size() > together.size()) together = keys_down();
+    }
+    EXPECT_EQ(together, (std::set<int>{23, 7}));
+    EXPECT_TRUE(keys_down().empty());
+    type(GP2X_RTRIGGER | GP2X_Y);  // INS, centre cell of the symbols
+    std::set<int> ins;
+    for (int i = 0; i < 40; i++) {
+        frames(1);
+        if (ins.empty()) ins = keys_down();
+    }
+    EXPECT_EQ(ins, (std::set<int>{0, 57}));
+    EXPECT_TRUE(keys_down().empty());
+}
+
 // Every character of the four layouts that has a key reaches the machine as
 // that key (with SHIFT where the key needs it); the others press nothing.
 TEST_F(Dispatch, EveryTypableCharacterOfTheOnScreenKeyboardPressesItsKey) {
@@ -404,8 +474,6 @@ TEST_F(Dispatch, EveryTypableCharacterOfTheOnScreenKeyboardPressesItsKey) {
             frames(1);
             if (seen.empty()) seen = keys_down();
         }
-        EXPECT_TRUE(keys_down().empty());
-        EXPECT_EQ(psp_kbd_is_orbik_mode(), 1);
         std::set<int> want;
         int id = ch > ORBIK_START ? zeft_get_key_from_ascii(ch) : -1;
         if (id >= 0) {
@@ -414,6 +482,16 @@ TEST_F(Dispatch, EveryTypableCharacterOfTheOnScreenKeyboardPressesItsKey) {
             typed++;
         }
         EXPECT_EQ(seen, want);
+        if (id == 32 || id == 72 || id == 73) {
+            // SHIFT, CTRL and C= latch; the same key again lets go.
+            EXPECT_EQ(keys_down(), want);
+            gp2x_script_mask(mask);
+            gp2x_script_idle(12);
+            gp2x_script_mask(0);
+            frames(50);
+        }
+        EXPECT_TRUE(keys_down().empty());
+        EXPECT_EQ(psp_kbd_is_orbik_mode(), 1);
     }
     EXPECT_EQ(typed, 124);  // of 144: 7 empty places, 13 characters without a key
 }

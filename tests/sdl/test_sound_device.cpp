@@ -183,9 +183,10 @@ TEST(SoundDeviceOpen, FailureIsReportedAndNothingStarts) {
             unsigned char stream[64];
             memset(stream, 128, sizeof stream);
             audio_callback(nullptr, stream, sizeof stream);
-            exit(stream[0] == 128 && SDL_GetAudioStatus() == SDL_AUDIO_STOPPED ? 0 : 1);
+            exit(stream[0] == 128 && SDL_GetAudioStatus() == SDL_AUDIO_STOPPED && audio_device_missing ? 0 : 1);
         },
-        ::testing::ExitedWithCode(0), "^SDL_OpenAudio failed!\n$");
+        ::testing::ExitedWithCode(0),
+        "^SDL_OpenAudio failed!\nkesto4: no audio device \\(.+\\): running without sound\n$");
 }
 
 }  // namespace

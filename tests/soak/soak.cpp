@@ -414,7 +414,11 @@ void Soak::episode_load() {
     std::string path = progs_ + "/" + p.name;
     release_all();
     if (zeft_set_load_prg(path.c_str(), p.zip ? 1 : 0) != 0) {
-        fail("load of %s not accepted", p.name.c_str());
+        // Refused up front, before any reset: only a damaged file may be.
+        if (p.intact) fail("load of %s not accepted", p.name.c_str());
+        st_.loads++;
+        (p.zip ? st_.loads_zip : st_.loads_prg)++;
+        st_.refused++;
         return;
     }
     while (zeft_prg_to_load != 1)

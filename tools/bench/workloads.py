@@ -9,6 +9,7 @@ ld65 (Debian package cc65) behind a one-line BASIC stub, 10 SYS4109.
 
 import os
 import subprocess
+import sys
 
 # The few keywords the programs below use (BASIC 3.5 token values).
 TOKENS = [("GOTO", 0x89), ("POKE", 0x97), ("NEXT", 0x82), ("FOR", 0x81), ("SYS", 0x9E),
@@ -69,6 +70,8 @@ STUB = """        .segment "HDR"
 """
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, ".."))
+import basic_tokenize  # noqa: E402
 
 
 def assemble(src, out_prg, work):
@@ -85,9 +88,17 @@ def assemble(src, out_prg, work):
 
 
 # name -> (kind, what): "idle" runs the prompt, "basic" loads a tokenized
-# program, "asm" a program of this directory, "type" types at the prompt.
+# program, "bas" one in full BASIC 3.5 text, "asm" a program of this
+# directory, "type" types at the prompt.
 BASIC_LOOP = {10: "FOR I=1 TO 50000:A=A+I*2:NEXT"}
 DISPLAY_OFF = {10: "POKE 65286,0", 20: "GOTO 20"}
+
+# Bitmap drawing from BASIC: lines fanned across the hires screen, again
+# and again (program text for basic_tokenize).
+DRAW_LOOP = """10 GRAPHIC 1,1
+20 FOR I=0 TO 319 STEP 8:DRAW 1,I,0 TO 319-I,199:NEXT
+30 GRAPHIC 1,1:GOTO 20
+"""
 
 SPEED = {
     "idle": ("idle", None),
@@ -102,6 +113,9 @@ COMPARE.update({
     "banks": ("asm", "banks.s"),
     "modes": ("asm", "modes.s"),
     "counters": ("asm", "counters.s"),
+    "draw": ("bas", DRAW_LOOP),
+    "ramchar": ("asm", "ramchar.s"),
+    "mcbitmap": ("asm", "mcbitmap.s"),
     "drive": ("type", '10 PRINT "SAVED";6*7\nSAVE"KEEP"\nNEW\nLOAD"KEEP"\nLIST\nRUN\nLOAD"$"\nLIST\n'),
 })
 
@@ -115,6 +129,11 @@ def options(name, work, table=COMPARE):
         path = os.path.join(work, name + ".prg")
         with open(path, "wb") as f:
             f.write(basic_prg(what))
+        return ["--load", path]
+    if kind == "bas":
+        path = os.path.join(work, name + ".prg")
+        with open(path, "wb") as f:
+            f.write(basic_tokenize.tokenize(what))
         return ["--load", path]
     if kind == "asm":
         path = os.path.join(work, name + ".prg")

@@ -108,6 +108,7 @@ protected:
         dir_.mkdir("set");
         dir_.mkdir("kbd");
         zeft_initialize();
+        zeft_prg_to_load = 0;  // a load an earlier test chose is not this one's
         psp_kbd_reset_mapping();
         psp_menu_restart();
         gp2x_ctrl_reset();

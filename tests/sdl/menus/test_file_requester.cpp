@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../../k4_zipbuild.h"
 #include "menu_fixture.h"
 #include "ui/psp_fmgr.h"
 
@@ -25,8 +26,8 @@ protected:
     void touch(const std::string &name) { ASSERT_TRUE(k4_write_file(dir_.file(name), std::string("\x01\x10", 2))); }
     // The row of the listing shown at index i (with the list at its top).
     bool row_selected(int row, const std::string &name) {
-        std::string t = name;
-        t.resize(30, ' ');
+        std::string t = name == ".." ? ".. (parent directory)" : name;
+        t.resize(52, ' ');
         return shows(0, 15 + 10 * row, t, PSP_SDL_CYAN);
     }
 };
@@ -91,13 +92,78 @@ TEST_F(FileRequester, ListsWhatEachKindOffers) {
     for (char *d : dirs) free(d);
 }
 
-TEST_F(FileRequester, FirstOfManyEntriesAreListed) {
+// More entries than the listing holds: ".." and the directories stay, the
+// names that sort first are kept whatever order the directory gives them,
+// and the requester says the list was cut.
+TEST_F(FileRequester, ACutListKeepsDirectoriesAndTheFirstNamesAndSaysSo) {
     dir_.mkdir("prg/many");
-    for (int i = 0; i < FMGR_MAX_ENTRIES + 5; i++) touch("prg/many/" + std::to_string(i) + ".prg");
+    for (int i = 0; i < FMGR_MAX_ENTRIES + 5; i++) touch("prg/many/f" + std::to_string(10000 + i) + ".prg");
+    dir_.mkdir("prg/many/zz_dir");
     user_file_format = FMGR_FORMAT_PRG;
     getDir("./prg/many/");
-    EXPECT_EQ(nfiles, FMGR_MAX_ENTRIES);
-    EXPECT_EQ(listing()[0], "..");
+    ASSERT_EQ(nfiles, FMGR_MAX_ENTRIES);
+    EXPECT_EQ(fmgr_list_cut, 1);
+    Names l = listing();
+    EXPECT_EQ(l[0], "..");
+    EXPECT_EQ(l[1], "zz_dir/");
+    for (int i = 2; i < nfiles; i++) EXPECT_EQ(l[i], "f" + std::to_string(10000 + i - 2) + ".prg") << i;
+    getDir("./prg/");
+    EXPECT_EQ(fmgr_list_cut, 0);
+
+    then([&] {
+        tap(GP2X_DOWN);  // many/
+        tap(GP2X_B);
+    });
+    then([&] {
+        EXPECT_TRUE(shows(0, 3, "./prg/many/", PSP_SDL_WHITE));
+        std::string range = "1-20 of 2048, cut";
+        EXPECT_TRUE(shows(320 - 6 * int(range.size()), 3, range, PSP_SDL_WHITE));
+        EXPECT_TRUE(shows(314, 15 + 190, "v", PSP_SDL_WHITE));
+        EXPECT_FALSE(shows(314, 15, "^", PSP_SDL_WHITE));
+        tap(GP2X_RIGHT);
+        tap(GP2X_RIGHT);
+    });
+    then([&] {
+        std::string range = "2-21 of 2048, cut";
+        EXPECT_TRUE(shows(320 - 6 * int(range.size()), 3, range, PSP_SDL_WHITE));
+        EXPECT_TRUE(shows(314, 15, "^", PSP_SDL_WHITE));
+        tap(GP2X_A);
+    });
+    psp_fmgr_menu(FMGR_FORMAT_PRG);
+}
+
+// Where the requester is, which keys do what, names as wide as the screen
+// with their extension, and the drive directory ($HOME/zeft) on L; up from
+// its top is the working directory.
+TEST_F(FileRequester, ShowsWhereItIsAndReachesTheDriveDirectory) {
+    std::string longname = std::string(70, 'L') + ".prg";
+    touch("prg/" + longname);
+    dir_.mkdir("zeft");
+    touch("zeft/SAVED.PRG");
+    std::string old_home = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", dir_.path().c_str(), 1);
+    then([&] {
+        EXPECT_TRUE(shows(0, 3, "./prg/", PSP_SDL_WHITE));
+        EXPECT_TRUE(shows(0, 228, "Return open  Esc back  kp+ up  PgUp drive  PgDn del", PSP_SDL_GREEN));
+        EXPECT_TRUE(shows(0, 25, std::string(43, 'L') + "~LLLL.prg", PSP_SDL_GREY));
+        tap(GP2X_LTRIGGER);
+    });
+    then([&] {
+        EXPECT_TRUE(shows(0, 3, dir_.path() + "/zeft/", PSP_SDL_WHITE));
+        EXPECT_TRUE(row_selected(0, ".."));
+        tap(GP2X_Y);
+    });
+    then([&] {
+        EXPECT_TRUE(shows(0, 3, "./", PSP_SDL_WHITE));
+        tap(GP2X_LTRIGGER);
+    });
+    then([&] {
+        tap(GP2X_DOWN);
+        tap(GP2X_B);
+    });
+    EXPECT_EQ(psp_fmgr_menu(FMGR_FORMAT_PRG), 1);
+    EXPECT_EQ(std::string(zeft_prg_to_load_filename), dir_.path() + "/zeft/SAVED.PRG");
+    setenv("HOME", old_home.c_str(), 1);
 }
 
 TEST_F(FileRequester, WalksUpAndDownAndChoosesAProgram) {
@@ -110,7 +176,7 @@ TEST_F(FileRequester, WalksUpAndDownAndChoosesAProgram) {
     then([&] { tap(GP2X_Y); });
     then([&] {
         EXPECT_TRUE(row_selected(2, "prg/"));
-        EXPECT_TRUE(shows(0, 15, std::string("graphics/").append(21, ' '), PSP_SDL_GREY));
+        EXPECT_TRUE(shows(0, 15, std::string("graphics/").append(43, ' '), PSP_SDL_GREY));
         tap(GP2X_Y);  // nothing above "./"
     });
     then([&] {
@@ -184,7 +250,7 @@ TEST_F(FileRequester, DeletesOnlyAConfirmedFile) {
     });
     then([&] {
         EXPECT_TRUE(shows(190, 70, "Delete a file", PSP_SDL_RED));
-        EXPECT_TRUE(shows(170, 80, "press X to confirm !", PSP_SDL_RED));
+        EXPECT_TRUE(shows(170, 80, "keypad . to confirm !", PSP_SDL_RED));
         tap(GP2X_A);
     });
     then([&] {
@@ -220,7 +286,7 @@ TEST_F(FileRequester, BadInputLeavesTheRequesterUsable) {
     });
     then([&] { tap(GP2X_X); });
     then([&] {
-        EXPECT_TRUE(shows(184, 25, "Can't delete file !", PSP_SDL_RED));
+        EXPECT_TRUE(shows(0, 228, "Can't delete file !", PSP_SDL_RED));
         tap(GP2X_A);
     });
     EXPECT_EQ(psp_fmgr_menu(FMGR_FORMAT_PRG), 0);
@@ -250,7 +316,7 @@ TEST_F(FileRequester, BadInputLeavesTheRequesterUsable) {
         tap(GP2X_B);
     });
     then([&] {
-        EXPECT_TRUE(shows(184, 25, "Name too long !", PSP_SDL_RED));
+        EXPECT_TRUE(shows(0, 228, "Name too long !", PSP_SDL_RED));
         tap(GP2X_A);
     });
     EXPECT_EQ(psp_fmgr_menu(FMGR_FORMAT_PRG), 0);
@@ -258,12 +324,12 @@ TEST_F(FileRequester, BadInputLeavesTheRequesterUsable) {
     // A start directory that cannot be read: its message, and the way up.
     rmdir(dir_.file("kbd").c_str());
     then([&] {
-        EXPECT_TRUE(shows(184, 15, "Can't read directory !", PSP_SDL_RED));
+        EXPECT_TRUE(shows(0, 228, "Can't read directory !", PSP_SDL_RED));
         EXPECT_TRUE(row_selected(0, ".."));
         tap(GP2X_Y);
     });
     then([&] {
-        EXPECT_FALSE(shows(184, 15, "Can't read directory !", PSP_SDL_RED));
+        EXPECT_FALSE(shows(0, 228, "Can't read directory !", PSP_SDL_RED));
         tap(GP2X_A);
     });
     EXPECT_EQ(psp_fmgr_menu(FMGR_FORMAT_KBD), 0);
@@ -276,7 +342,8 @@ TEST_F(FileRequester, ArchivesLoadOnlyWhereAProgramIsAsked) {
         tap(GP2X_B);
     });
     EXPECT_EQ(psp_fmgr_menu(FMGR_FORMAT_SET), -1);
-    touch("prg/game.zip");
+    // A real archive with a program: a damaged one is refused before the reset.
+    ASSERT_TRUE(k4_write_file(dir_.file("prg/game.zip"), k4_build_zip({{"GAME.PRG", {0x01, 0x10, 0}}})));
     then([&] {
         tap(GP2X_DOWN);
         tap(GP2X_B);

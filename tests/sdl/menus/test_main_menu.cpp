@@ -78,6 +78,38 @@ TEST_F(MainMenu, VolumeStopsAtAHundred) {
     psp_main_menu();
 }
 
+// A tap is one step, however many polls the button is down for; a held
+// button repeats every 0.15 s (the script's clock: 10 ms a poll).
+TEST_F(MainMenu, VolumeStepsOncePerPressAndRepeatsWhenHeld) {
+    then([&] {
+        taps(GP2X_UP, 2);
+        gp2x_script_mask(GP2X_B);
+        gp2x_script_idle(10);  // 0.1 s down
+        gp2x_script_mask(0);
+        gp2x_script_idle(16);
+    });
+    then([&] {
+        EXPECT_EQ(gp2xGetSoundVolume(), 55);
+        gp2x_script_mask(GP2X_X);
+        gp2x_script_idle(10);
+        gp2x_script_mask(0);
+        gp2x_script_idle(16);
+    });
+    then([&] {
+        EXPECT_EQ(gp2xGetSoundVolume(), 50);
+        gp2x_script_mask(GP2X_B);
+        gp2x_script_idle(50);  // 0.5 s down: the press and three repeats
+        gp2x_script_mask(0);
+        gp2x_script_idle(16);
+    });
+    then([&] {
+        EXPECT_EQ(gp2xGetSoundVolume(), 70);
+        EXPECT_TRUE(shows(120, Y_VOLUME, "70  ", PSP_SDL_CYAN));
+        tap(GP2X_A);
+    });
+    psp_main_menu();
+}
+
 TEST_F(MainMenu, ScreenshotRequestAndCounter) {
     dir_.mkdir("scr");
     // The counter shown is the next file's number: 0-9, then 0 again.
@@ -140,11 +172,11 @@ TEST_F(MainMenu, ExitAsksFirst) {
         tap(GP2X_B);
     });
     then([&] {
-        EXPECT_TRUE(shows(180, 70, "press X to confirm !", PSP_SDL_RED));
+        EXPECT_TRUE(shows(180, 70, "keypad . to confirm !", PSP_SDL_RED));
         tap(GP2X_A);  // declined: the menu stays
     });
     then([&] {
-        EXPECT_FALSE(shows(180, 70, "press X to confirm !", PSP_SDL_RED));
+        EXPECT_FALSE(shows(180, 70, "keypad . to confirm !", PSP_SDL_RED));
         EXPECT_TRUE(shows(10, Y_EXIT, "Exit", PSP_SDL_CYAN));
         tap(GP2X_B);
     });
@@ -188,7 +220,6 @@ TEST_F(HelpViewer, PagesThroughThirtyLines) {
         EXPECT_EQ(psp_help_current, 1);
         tap(GP2X_LEFT);
         tap(GP2X_UP);
-        tap(GP2X_A);  // not a way out
     });
     then([&] {
         EXPECT_TRUE(first_shown(0));
@@ -206,6 +237,16 @@ TEST_F(HelpViewer, PagesThroughThirtyLines) {
         tap(GP2X_SELECT);
     });
     psp_help_menu();
+}
+
+// B and A (Return and Escape on the desktop) leave the help as they leave
+// every other menu, not only SELECT.
+TEST_F(HelpViewer, BAndALeaveToo) {
+    write_help(3);
+    for (u32 b : {GP2X_B, GP2X_A, GP2X_SELECT}) {
+        then([b] { tap(b); });
+        EXPECT_EQ(psp_help_menu(), 1) << b;
+    }
 }
 
 TEST_F(HelpViewer, LongLinesContinueAndTheCountIsBounded) {

@@ -3,10 +3,12 @@
 // loading, saving and resetting, the layer rule and typing a key.
 #include <sys/stat.h>
 
+#include <climits>
 #include <string>
 
 #include "hw/gp2x_clock.h"
 #include "menu_fixture.h"
+#include "peripherals/sound.h"
 #include "ui/psp_menu_kbd.h"
 #include "ui/psp_menu_set.h"
 #include "ui/psp_orbik.h"
@@ -25,6 +27,7 @@ protected:
 };
 
 TEST_F(SettingsMenu, ValuesStepWithinTheirBounds) {
+    ZEFT.zeft_speed_limiter = 0;
     ZEFT.psp_skip_max_frame = 25;
     ZEFT.psp_cpu_clock = 260;
     ZEFT.zeft_snd_enable = 5;
@@ -74,6 +77,46 @@ TEST_F(SettingsMenu, ValuesStepWithinTheirBounds) {
     EXPECT_EQ(ZEFT.psp_cpu_clock, 260);
 }
 
+// Left and right step the selected value as X and B do, and leave the
+// actions alone. Without an audio device the sound switch says why it is
+// silent.
+TEST_F(SettingsMenu, LeftAndRightStepValuesAndAMissingDeviceIsShown) {
+    audio_device_missing = 1;
+    ZEFT.zeft_speed_limiter = 0;
+    then([&] {
+        EXPECT_TRUE(value(Y_SOUND, "off: no audio device", PSP_SDL_GREY));
+        taps(GP2X_UP, 5);  // speed limiter
+        tap(GP2X_LEFT);
+    });
+    then([&] {
+        EXPECT_TRUE(value(Y_SPEED, "60 fps "));
+        taps(GP2X_RIGHT, 2);
+    });
+    then([&] {
+        EXPECT_TRUE(value(Y_SPEED, "10 fps "));
+        taps(GP2X_UP, 2);  // sound enable
+        tap(GP2X_RIGHT);
+    });
+    then([&] {
+        EXPECT_TRUE(value(Y_SOUND, "no  "));
+        tap(GP2X_LEFT);
+    });
+    then([&] {
+        EXPECT_TRUE(value(Y_SOUND, "off: no audio device"));
+        taps(GP2X_DOWN, 9);  // "Reset settings": left and right do nothing
+        tap(GP2X_RIGHT);
+        tap(GP2X_LEFT);
+    });
+    then([&] {
+        EXPECT_EQ(messages_seen(), 0);
+        tap(GP2X_SELECT);
+    });
+    psp_settings_menu();
+    audio_device_missing = 0;
+    EXPECT_EQ(ZEFT.zeft_speed_limiter, 10);
+    EXPECT_EQ(ZEFT.zeft_snd_enable, 1);
+}
+
 TEST_F(SettingsMenu, SelectAppliesAndRestartsTheSkipCount) {
     ZEFT.psp_skip_cur_frame = 7;
     unsigned requests = gp2x_clock_request_count;
@@ -97,6 +140,33 @@ TEST_F(SettingsMenu, SelectAppliesAndRestartsTheSkipCount) {
     EXPECT_EQ(ZEFT.psp_cpu_clock, 190);
     EXPECT_EQ(gp2x_clock_last_request, 190u);
     EXPECT_EQ(gp2x_clock_request_count, requests + 1);
+}
+
+// A stepper brings its value into range before stepping, whatever put it
+// out of range: no overflow, the nearest bound.
+TEST_F(SettingsMenu, SteppersStartFromAnyValue) {
+    ZEFT.psp_skip_max_frame = INT_MAX;
+    ZEFT.psp_cpu_clock = INT_MAX;
+    ZEFT.zeft_speed_limiter = INT_MIN;
+    then([&] {
+        taps(GP2X_UP, 4);  // skip frame
+        tap(GP2X_B);
+    });
+    then([&] {
+        EXPECT_TRUE(value(Y_SKIP, "25  "));
+        tap(GP2X_UP);  // speed limiter
+        tap(GP2X_X);
+    });
+    then([&] {
+        EXPECT_TRUE(value(Y_SPEED, "60 fps "));
+        taps(GP2X_DOWN, 4);  // clock
+        tap(GP2X_B);
+    });
+    then([&] {
+        EXPECT_TRUE(value(Y_CLOCK, "260 "));
+        tap(GP2X_A);
+    });
+    EXPECT_EQ(psp_settings_menu(), 1);
 }
 
 TEST_F(SettingsMenu, SavesLoadsAndResets) {
@@ -142,7 +212,7 @@ TEST_F(SettingsMenu, SavesLoadsAndResets) {
         EXPECT_EQ(said, "Reset Settings !" + std::string(" red"));
         EXPECT_TRUE(value(Y_CLOCK, "200 ", PSP_SDL_GREY));
         EXPECT_TRUE(value(Y_SOUND, "yes ", PSP_SDL_GREY));
-        EXPECT_TRUE(value(Y_SPEED, "no     ", PSP_SDL_GREY));
+        EXPECT_TRUE(value(Y_SPEED, ZEFT_DEFAULT_SPEED ? "50 fps " : "no     ", PSP_SDL_GREY));
         EXPECT_TRUE(value(Y_CURSOR, "no  ", PSP_SDL_GREY));
         EXPECT_TRUE(value(Y_SKIP, "3   ", PSP_SDL_GREY));
         tap(GP2X_A);
@@ -198,6 +268,21 @@ TEST_F(KeyboardMenu, StepsThroughEveryValueAndDropsChangesOnA) {
     });
     psp_keyboard_menu();
     EXPECT_EQ(psp_kbd_mapping[KBD_UP], KBD_RTRIGGER_MAPPING);
+}
+
+// A value that names no key (put there by anything but the menu) is stepped
+// from "UNASSIGNED", never past the end of the numbers.
+TEST_F(KeyboardMenu, StepFromAValueOutOfRange) {
+    psp_kbd_mapping[KBD_UP] = INT_MAX;
+    then([&] {
+        taps(GP2X_UP, 15);
+        tap(GP2X_B);
+    });
+    then([&] {
+        EXPECT_TRUE(value(Y_UP, "1"));  // -1 -> 0, the key 1
+        tap(GP2X_A);
+    });
+    psp_keyboard_menu();
 }
 
 TEST_F(KeyboardMenu, LayerSwitchOnTheNormalTableReachesBothLayers) {
@@ -278,6 +363,57 @@ TEST_F(KeyboardMenu, SkinRowCyclesThroughTheSkins) {
     });
     psp_keyboard_menu();
     EXPECT_TRUE(orbik_isinitialized());
+}
+
+// A skin whose pictures cannot be loaded is passed over with a message;
+// the program goes on with a skin that loads.
+TEST_F(KeyboardMenu, ABrokenSkinKeepsTheRunningOne) {
+    ASSERT_EQ(unlink("graphics"), 0);
+    dir_.mkdir("graphics");
+    dir_.mkdir("graphics/aaa-broken");
+    for (const char *f : guiStrings) ASSERT_TRUE(k4_write_file(dir_.file(std::string("graphics/aaa-broken") + f), "BM"));
+    for (const char *skin : {"contrast", "default"})
+        ASSERT_EQ(symlink((K4_RUNTIME_DIR "/graphics/" + std::string(skin)).c_str(), ("graphics/" + std::string(skin)).c_str()), 0);
+    orbik_free();
+    psp_kbd_skin = -1;
+    psp_kbd_skin_first = 1;
+    orbik_load();
+    ASSERT_EQ(psp_kbd_last_skin, 2);
+    ASSERT_EQ(psp_kbd_skin, 2);  // default
+    on_message() = [&](const char *) { EXPECT_TRUE(shows(180, 80, "Can't load skin !", PSP_SDL_RED)); };
+    then([&] {
+        taps(GP2X_DOWN, 4);  // "Skin     :"
+        tap(GP2X_B);         // the broken skin is next, after it contrast
+    });
+    then([&] {
+        EXPECT_EQ(messages_seen(), 1);
+        EXPECT_EQ(psp_kbd_skin, 1);
+        EXPECT_TRUE(shows(80, 5, "contrast", PSP_SDL_CYAN));
+        tap(GP2X_X);  // back: the broken skin again, then round to default
+    });
+    then([&] {
+        EXPECT_EQ(messages_seen(), 2);
+        EXPECT_EQ(psp_kbd_skin, 2);
+        EXPECT_TRUE(shows(80, 5, "default", PSP_SDL_CYAN));
+        tap(GP2X_A);
+    });
+    testing::internal::CaptureStderr();
+    psp_keyboard_menu();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(orbik_isinitialized());
+    EXPECT_NE(err.find("can't load image ./graphics/aaa-broken/keys.png: not a PNG or JPEG picture"), std::string::npos)
+        << err;
+    // The build's skins again for the tests that follow.
+    orbik_free();
+    for (const char *f : guiStrings) unlink((std::string("graphics/aaa-broken") + f).c_str());
+    rmdir("graphics/aaa-broken");
+    unlink("graphics/contrast");
+    unlink("graphics/default");
+    ASSERT_EQ(rmdir("graphics"), 0);
+    ASSERT_EQ(symlink(K4_RUNTIME_DIR "/graphics", "graphics"), 0);
+    psp_kbd_skin = -1;
+    psp_kbd_skin_first = 1;
+    orbik_load();
 }
 
 TEST_F(KeyboardMenu, SaveLoadAndResetOfMappings) {
