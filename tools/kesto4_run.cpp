@@ -27,6 +27,8 @@
 #include "shell/typist.h"
 #include "peripherals/sound.h"
 #include "peripherals/archdep.h"
+#include "peripherals/drive1541.h"
+#include "peripherals/truedrive.h"
 
 namespace {
 
@@ -42,6 +44,7 @@ struct Options {
     const char *load = nullptr;
     const char *type = nullptr;
     const char *drive_dir = nullptr;
+    bool true_drive = false;
     const char *until_text = nullptr;
     const char *save_state = nullptr;
     const char *load_state = nullptr;
@@ -69,6 +72,7 @@ const char USAGE[] =
     "                        full bitmap modes it is the text screen that GRAPHIC 0 brings back\n"
     "  --wav OUT.wav         record the sound, 44100 Hz, 8-bit mono\n"
     "  --drive-dir DIR       the disk drive's directory instead of $HOME/zeft\n"
+    "  --true-drive          device 8 is the true 1541 on the serial bus; a .d64 --load goes into it\n"
     "  --load-state FILE     start from the machine state in FILE instead of a fresh start\n"
     "  --save-state FILE     at the end, write the machine state to FILE\n"
     "  --until-text TEXT     stop with status 0 once TEXT is on the text screen, else status 1\n"
@@ -397,6 +401,8 @@ int parse(int argc, char **argv, Options &o) {
             if (!value(v)) return usage_error("%s needs a directory", a.c_str());
             if (!*v || !ad_set_drive_dir(v)) return usage_error("bad drive directory: %s", v);
             o.drive_dir = v;
+        } else if (a == "--true-drive") {
+            o.true_drive = true;
         } else if (a == "--bench") {
             o.bench = true;
         } else if (a == "--show-frames") {
@@ -489,6 +495,18 @@ int main(int argc, char **argv) {
         if (o.drive_dir) ad_set_drive_dir(o.drive_dir);
     }
 
+    if (o.true_drive) {
+        k4_true_drive_on(m);
+        if (o.load && k4_has_type(o.load, ".d64")) {
+            int r = k4_true_drive_insert(o.load);
+            if (r != DRIVE_OK) {
+                fprintf(stderr, "kesto4-run: --load %s: %s\n", o.load,
+                        r == DRIVE_BAD_IMAGE ? "not a D64 image" : "cannot be read");
+                return 2;
+            }
+        }
+    }
+
     // As the menu does it: reset now, load at the end of the tenth frame.
     if (o.load) zeft_set_load_prg(o.load, k4_has_type(o.load, ".zip"));
     bool until = o.until_text || o.until_addr >= 0;
@@ -533,6 +551,10 @@ int main(int argc, char **argv) {
             fprintf(stderr, "kesto4-run: --save-state: %s\n", why);
             rc = 1;
         }
+    }
+    if (o.true_drive && k4_true_drive_flush() != DRIVE_OK) {
+        fprintf(stderr, "kesto4-run: the true drive's disk could not be written back\n");
+        rc = 1;
     }
     if (o.dump_ram && !write_file(o.dump_ram, m.ram, sizeof m.ram)) {
         fprintf(stderr, "kesto4-run: cannot write %s\n", o.dump_ram);
