@@ -168,7 +168,8 @@ void Drive1541::bus_changed(u8 lines) {
 
 void Drive1541::mechanics() {
     const u8 pb = via2.port_b_out();
-    const u8 ph = pb & 3;
+    // stepper lines that are not outputs keep the coils as they are
+    const u8 ph = (via2.ddrb & 3) == 3 ? (pb & 3) : phase;
     int ht = halftrack;
     if (ph == ((phase + 1) & 3) && ht < 84) ht++;
     if (ph == ((phase + 3) & 3) && ht > 2) ht--;
@@ -181,12 +182,13 @@ void Drive1541::mechanics() {
         // the disk turns on under the head: keep its angle
         head_pos = int(i32(head_pos) * track_len / (old_len ? old_len : track_len)) % track_len;
     }
-    const u8 on = (pb & 0x04) ? 1 : 0;
+    const u8 on = (via2.orb & via2.ddrb & 0x04) ? 1 : 0;
     if (on && !motor) next_byte_at = now() + u64(byte_time());
     motor = on;
     if (!motor) in_sync = 0;
-    // write protect (0 = protected) and SYNC (0 = in a sync)
-    via2.pb_pins = u8(0x6F | (write_protect ? 0 : 0x10) | (in_sync ? 0 : 0x80));
+    // write protect (0 = protected) and SYNC (0 = in a sync); the stepper
+    // pins show the phase the coils hold, so a DOS can keep it at reset
+    via2.pb_pins = u8(0x6C | phase | (write_protect ? 0 : 0x10) | (in_sync ? 0 : 0x80));
 }
 
 void Drive1541::byte_boundary() {

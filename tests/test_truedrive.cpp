@@ -7,6 +7,7 @@
 #include "drive1541_fixture.h"
 #include "k4_machine.h"
 #include "peripherals/diskio.h"
+#include "peripherals/gcr.h"
 #include "peripherals/iecbus.h"
 #include "peripherals/truedrive.h"
 
@@ -59,6 +60,40 @@ TEST_F(TrueDrive, MissingFileIsNotFound) {
     start({{"DATA", {0x01, 0x10, 1, 2, 3}}});
     k.type("\x93LOAD\"NOPE\",8\r", 0);
     EXPECT_TRUE(wait_for("FILE NOT FOUND", 1000)) << screen();
+}
+
+// Our loader-like program (tests/progs/mwme.s): drive code uploaded with
+// M-W and started with M-E reads sectors straight from VIA2's GCR stream;
+// the raw bytes come back by M-R and are decoded here.
+TEST_F(TrueDrive, UploadedCodeReadsSectorsThroughTheVia) {
+    start({{"DATA", k4_pattern(20000, 5)}});
+    std::vector<u8> img = k4_read_file(disk.image);
+    std::vector<u8> prog = k4_read_file(std::string(K4_TEST_PROGS) + "/mwme.bin");
+    ASSERT_GE(prog.size(), 0x2A0u);
+    const int bam = d64_first_sector(18) * 256;
+    const u8 where[][2] = {{18, 0}, {17, 5}, {19, 3}};
+    for (auto &w : where) {
+        SCOPED_TRACE(testing::Message() << "track " << int(w[0]) << " sector " << int(w[1]));
+        const u8 id1 = img[bam + 0xA2], id2 = img[bam + 0xA3];
+        const u8 hdr[8] = {0x08, u8(w[1] ^ w[0] ^ id2 ^ id1), w[1], w[0], id2, id1, 0x0F, 0x0F};
+        gcr_encode4(hdr, prog.data() + 0x280);
+        gcr_encode4(hdr + 4, prog.data() + 0x285);
+        prog[0x290] = w[0];
+        prog[0x291] = w[1];
+        memcpy(k.m->ram + 0x2000, prog.data(), prog.size());
+        k.m->ram[0x2FFF] = 0;
+        k.type("SYS8192\r", 0);
+        for (int f = 0; f < 1500 && k.m->ram[0x2FFF] != 1; f++) k.frames(1);
+        ASSERT_EQ(k.m->ram[0x2FFF], 1) << screen();
+        u8 blk[260];
+        int bad = 0;
+        for (int g = 0; g < 65; g++) bad += gcr_decode5(k.m->ram + 0x3000 + 5 * g, blk + 4 * g);
+        EXPECT_EQ(bad, 0);
+        EXPECT_EQ(blk[0], 0x07);
+        const size_t off = size_t(d64_first_sector(w[0]) + w[1]) * 256;
+        EXPECT_EQ(memcmp(blk + 1, img.data() + off, 256), 0);
+        k.frames(20);
+    }
 }
 
 TEST_F(TrueDrive, HighLevelPortStaysQuiet) {

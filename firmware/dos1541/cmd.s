@@ -85,10 +85,7 @@ user:   lda     CMDBUF + 1
         sta     PTR
         lda     #$05
         sta     PTR + 1
-        lda     #0
-        jsr     set_status
-        cli
-        jmp     (PTR)           ; returns to our caller by its RTS
+        jmp     run_ptr
 @ui:    lda     #73
         jmp     set_status
 @uj:    jmp     reset
@@ -116,10 +113,7 @@ mem:    lda     CMDBUF + 1
         beq     @mr
         cmp     #'E'
         bne     @syn
-        lda     #0
-        jsr     set_status
-        cli                     ; the code runs with interrupts on
-        jmp     (PTR)
+        jmp     run_ptr
 @mw:    ldx     CMDBUF + 5
         beq     @done
         ldy     #0
@@ -140,6 +134,24 @@ mem:    lda     CMDBUF + 1
         sta     MRP
         lda     PTR + 1
         sta     MRP + 1
+        rts
+
+; Runs the code at PTR with interrupts on; its RTS returns to our caller.
+; The address goes on the stack first: once interrupts are on, an ATN
+; may run another command (which sets PTR) before the code starts.
+run_ptr:
+        lda     PTR
+        sec
+        sbc     #1
+        tax
+        lda     PTR + 1
+        sbc     #0
+        pha
+        txa
+        pha
+        lda     #0
+        jsr     set_status
+        cli
         rts
 
 ; The next byte for the talker: A, EOI bit 7 set on the last; C set when
