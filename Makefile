@@ -4,14 +4,16 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PLATFORM   ?= host
-# `make fuzz`: seconds per target, and which targets (default all: prg zip
-# tap settings mapping drive).
+# `make fuzz`: seconds per target, which targets (default all built:
+# prg zip tap settings mapping drive d64 load_check help requester picture
+# and the others' ones) and how many run at once.
 FUZZ_SECONDS ?= 30
 FUZZ_TARGETS ?=
+FUZZ_JOBS ?= 1
 
 # Everything the build and the tests need, as Debian packages.
 PACKAGES = build-essential cmake pkg-config libgtest-dev libpng-dev zlib1g-dev \
-           cc65 libsdl1.2-dev libsdl-image1.2-dev python3 \
+           cc65 libsdl1.2-dev libsdl-image1.2-dev python3 cc1541 cbmconvert \
            xfonts-base console-setup-linux xvfb xdotool imagemagick python3-pil
 # Only `make fuzz` needs these (clang's libFuzzer and sanitizer runtimes).
 FUZZ_PACKAGES = clang libclang-rt-14-dev
@@ -62,7 +64,7 @@ test: test-plain test-asan test-arm-plain
 fuzz: deps fuzz-deps
 	cmake -S . -B $(FUZZ_BUILD) -DK4_PLATFORM=$(PLATFORM) -DK4_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	bash fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+	FUZZ_JOBS=$(FUZZ_JOBS) bash fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 run: build
 	@if [ -x $(BUILD)/kesto4 ]; then cd $(BUILD)/runtime && exec ../kesto4; \

@@ -13,7 +13,7 @@ file(GLOB K4_FRONT_SOURCES CONFIGURE_DEPENDS ui/*.cpp shell/*_sdl.cpp hw/*_sdl.c
 list(REMOVE_ITEM K4_FRONT_SOURCES ${PROJECT_SOURCE_DIR}/shell/psp_main_sdl.cpp)
 find_package(SDL)
 find_package(SDL_image)
-if(SDL_FOUND AND NOT K4_FUZZ)
+if(SDL_FOUND)
   foreach(font K4_FONT_6X10 K4_FONT_8X8)
     if(NOT EXISTS ${${font}})
       message(FATAL_ERROR "font file ${${font}} is missing: `make deps` installs xfonts-base and "

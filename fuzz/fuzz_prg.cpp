@@ -2,7 +2,7 @@
 // load_file), of any size and load address.
 #include "fuzz/k4_fuzz_driver.h"
 
-const bool k4_driver_uses_drive = false;
+const bool k4_driver_uses_drive = true;  // the program may save
 
 std::vector<K4FuzzSeed> k4_driver_seeds() {
     return k4_seeds_prg();

@@ -117,10 +117,13 @@ void dma_write(MEM &m) {
     start_dma(m, kind, m.fastclock ? 115 : 0);
 }
 
-__attribute__((noinline, cold)) static void end_moved_line(MEM &m);
+__attribute__((noinline, cold)) static bool end_moved_line(MEM &m);
 
 void start_line(MEM &m) {
-    if (m.hmoved) end_moved_line(m);
+    if (m.hmoved && end_moved_line(m)) {
+        x = m.xstart;  // the same line goes on, through the window again
+        return;
+    }
     if (m.clrpending) {
         memcpy(&m.clrbuf[0], &m.clrnext[0], 40);
         m.clrpending = 0;
@@ -177,15 +180,16 @@ void start_line(MEM &m) {
 // (the position, the counters, the timers) and through the interrupt flags,
 // which change within a line only when a timer fires; and the raster sees
 // the processor only through register writes and through the RAM it paints
-// from. In the border nothing is painted from RAM, and text modes with the
-// character set in ROM paint only from the row copied at the bad line. So
-// over such steps, without held cycles and before the next timer fire, the
-// processor runs all its cycles in one call while the raster stays behind;
-// a register access of the processor first brings the raster up to its own
-// cycle (catch_up), a write that changes the raster's plan ends the run
-// after its cycle, and the rest is drawn at the end. Every access thus sees
-// the raster of its own cycle, and every pixel and count comes out as if
-// stepped.
+// from. In the border nothing is painted from RAM; in the window the modes
+// paint from the TED's buffers, filled at the line start, and from glyphs or
+// bitmap bytes in ROM or RAM. So over such steps, without held cycles and
+// before the next timer fire, the processor runs all its cycles in one call
+// while the raster stays behind; a register access of the processor, or a
+// write into the RAM the run paints from (MEM::watchlo), first brings the
+// raster up to its own cycle (catch_up), a write that changes the raster's
+// plan ends the run after its cycle, and the rest is drawn at the end. Every
+// access thus sees the raster of its own cycle, and every pixel and count
+// comes out as if stepped.
 
 namespace {
 
@@ -388,12 +392,46 @@ bool border_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
     return run_steps(m, cpu, r, plan->one, 2, n) >= 0;
 }
 
+// The RAM a window run paints from, [lo, lo + len): the glyph lines of the
+// character set, or the bitmap bytes of the line's cells (columns -1 to 47,
+// and 48 for the second half of a scrolled group). Stretches whose source reaches the stack page (which pushes write
+// without the bus's check), $FD00 and above, or wraps past $FFFF are not
+// run in one call; neither is anything painted from the open bus.
+static bool window_source(const MEM &m, RenderKind kind, u32 *lo, u32 *len) {
+    const uintptr_t ram = uintptr_t(m.ram);
+    switch (kind) {
+        case R_HI:
+        case R_RV:
+        case R_MC:
+        case R_EC: {
+            const uintptr_t cs = uintptr_t(m.charset);
+            if (cs < ram || cs >= ram + sizeof m.ram) {
+                *len = 0;  // ROM: nothing the processor can change
+                return true;
+            }
+            *lo = u32(cs - ram);
+            *len = 2048;
+            break;
+        }
+        case R_HB:
+        case R_MB:
+            if (m.grbase != m.ram) {
+                *len = 0;
+                return true;
+            }
+            if (grram - m.ram < 8) return false;
+            *lo = u32(grram - m.ram) - 8;
+            *len = 8 * 50;
+            break;
+        default: return false;
+    }
+    return *lo + *len <= 0xFD00 && (*lo >= 0x200 || *lo + *len <= 0x100);
+}
+
 bool window_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
     const RenderKind kind = render_kind(m.scrmode);
-    if (kind != R_HI && kind != R_RV && kind != R_MC && kind != R_EC) return false;
-    // glyphs from ROM, which the processor cannot change under the run
-    const uintptr_t cs = uintptr_t(m.charset), ram = uintptr_t(m.ram);
-    if (cs >= ram && cs < ram + sizeof m.ram) return false;
+    u32 lo = 0, len = 0;
+    if (!window_source(m, kind, &lo, &len)) return false;
     const SlotPlan *plan = plan_of(r.table);
     if (!plan) return false;
     u32 n = (stop - r.bx + 7) >> 3;
@@ -403,12 +441,19 @@ bool window_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
         if (h == 0) return false;
         if (n > h) n = h;
     }
+    m.watchlo = lo;
+    m.watchlen = len;
+    bool done;
     switch (kind) {
-        case R_HI: return window_steps<HiText>(m, cpu, r, plan->two, n);
-        case R_RV: return window_steps<RvText>(m, cpu, r, plan->two, n);
-        case R_MC: return window_steps<McText>(m, cpu, r, plan->two, n);
-        default: return window_steps<EcText>(m, cpu, r, plan->two, n);
+        case R_HI: done = window_steps<HiText>(m, cpu, r, plan->two, n); break;
+        case R_RV: done = window_steps<RvText>(m, cpu, r, plan->two, n); break;
+        case R_MC: done = window_steps<McText>(m, cpu, r, plan->two, n); break;
+        case R_EC: done = window_steps<EcText>(m, cpu, r, plan->two, n); break;
+        case R_HB: done = window_steps<HiBitmap>(m, cpu, r, plan->two, n); break;
+        default: done = window_steps<McBitmap>(m, cpu, r, plan->two, n); break;
     }
+    m.watchlen = 0;
+    return done;
 }
 
 // ---------------------------------------------------------------------------
@@ -426,11 +471,44 @@ bool window_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
 constexpr u32 kReloadX = 32;
 constexpr u32 kLatchX = 354;
 
+// The decode table's line increment, dot 376 ($BC). The engine starts its
+// lines 16 dots later (kHcountZero); the two agree as long as the counter
+// counts through both. A move that lands between them without having
+// counted through the first skips the increment: the chip draws on in the
+// same line (the sideways scroll's shift 38 lands on $C2, dot 388, and
+// needs exactly that). Not modelled: a move back out of that stretch after
+// counting through it, which would cost the chip's increment here.
+constexpr u32 kLineIncX = 440;
+
 // Delay, in dots, between a $FF1E write and the moment the counter holds the
 // written value. No source has measured it; 0 puts the written position in
 // the write's own cycle, so that a read right after a write shows the value
 // written. A multiple of 8, so that moves stay whole cells.
 constexpr u32 kHcountDelay = 0;
+
+// The clock of a display line is chip state, switched by the decodes: double
+// from dot 344 to single at dot 400 (here the fast table half runs double
+// at beamx 404-455 and 0-11, 4 dots later, to keep cells whole). A move does
+// not switch it: one that lands in the double stretch from the single one
+// has skipped the switch and runs on at single clock until the stretch is
+// left (the scroll's shift 37 lands on $C6, dot 396, and counts its next 6
+// cycles at 8 dots each). Both halves of a display table are the same
+// outside that stretch, so the single half stands in for the rest of the
+// line, and the next move or line start brings the fast one back. Not
+// modelled: the opposite move, from the double stretch into the single one.
+static bool single_part(u32 bx) {
+    return bx >= 12 && bx < 404;
+}
+
+static void keep_clock(MEM &m, u32 from, u32 to) {
+    if (!m.fastclock) return;
+    const char *base = nullptr;
+    if (m.cycletable == Normal || m.cycletable == Normal + 115) base = Normal;
+    if (m.cycletable == DMA || m.cycletable == DMA + 115) base = DMA;
+    if (!base) return;
+    const bool single = m.cycletable == base || single_part(from);
+    m.cycletable = single && !single_part(to) ? base : base + 115;
+}
 
 static i32 untouched_row(int k) {
     return (k >= 0 && k <= 25) ? k * 40 : 0;
@@ -529,8 +607,9 @@ void move_hcount(MEM &m, u8 v) {
         x = window_x(m, to);
     }
     m.hdrift += i32(from) - i32(to);
-    m.hmoved = 1;
+    m.hmoved = (from < kLineIncX || m.hmoved == 2) && to >= kLineIncX ? 2 : 1;
     m.beamx = to;
+    keep_clock(m, from, to);
     if (m.beamy >= 204) return;
     const i32 j = to <= kReloadX ? 0 : m.hjump - (counted(to) - counted(from));
     if (j == m.hjump) return;
@@ -543,8 +622,26 @@ void move_hcount(MEM &m, u8 v) {
 // pixels ahead of (or behind) the counter, so the line ran that much long
 // (or short). The next line starts on its own row, where an untouched line
 // would have put it; the part of a row that a short line left is black, as
-// the screen is during the sync that came early.
-static void end_moved_line(MEM &m) {
+// the screen is during the sync that came early. True when the move skipped
+// the line increment (kLineIncX): then this is no line start, the line goes
+// on from beamx 0 with the picture running on, and its count starts afresh
+// at the reload ahead, so what the moves did to it is taken back.
+static bool end_moved_line(MEM &m) {
+    if (m.hmoved == 2) {
+        m.beamy--;
+        // A program that keeps one line going pass after pass draws on lower
+        // rows; the drift is kept to a few rows, so the row start worked out
+        // at the line's real end stays within one wrap of the screen.
+        m.hdrift += 456;
+        while (m.hdrift > 2 * SCREEN_W) m.hdrift -= SCREEN_W;
+        m.hmoved = 1;
+        if (m.hjump) {
+            i32 sub;
+            move_rows(m, line_row(m, &sub) + 1, -m.hjump, true);
+            m.hjump = 0;
+        }
+        return true;
+    }
     const i32 size = SCREEN_W * SCREEN_H;
     const i32 at = i32(m.scrptr - m.screen);
     i32 row = at - m.hdrift;
@@ -558,6 +655,7 @@ static void end_moved_line(MEM &m) {
     m.hmoved = 0;
     m.hdrift = 0;
     m.hjump = 0;
+    return false;
 }
 
 // $FF1A/$FF1B: the character position reload, the start of a row in the

@@ -85,8 +85,9 @@ template <class Proc>
 inline bool border_batch(MEM &, Proc &, Run &, u32) {
     return false;
 }
-// The same for window groups of the text modes with the character set in
-// ROM; false for everything else (a timer firing in the first group too).
+// The same for window groups of the text and bitmap modes; false for the
+// open bus and the invalid modes, and for sources the bus cannot watch (a
+// timer firing in the first group too).
 bool window_batch(MEM &m, CPU &cpu, Run &r, u32 stop);
 template <class Proc>
 inline bool window_batch(MEM &, Proc &, Run &, u32) {

@@ -84,6 +84,7 @@ MEM::MEM() {
     memset(&clrnext, 0, sizeof clrnext);
     memset(chrsave, 0, sizeof chrsave);
     linedma = clrpending = dmastarted = 0;
+    watchlo = watchlen = 0;
     charrow = 0;
     charrom = 0;
     chr256 = ecmode = scrmode = 0;

@@ -14,6 +14,10 @@
 #include "peripherals/tape.h"
 
 class CPU;
+class MEM;
+namespace ted {
+void catch_up(MEM &m);
+}
 class StateOut;
 class StateIn;
 
@@ -132,10 +136,11 @@ public:
     // The character position of the moved rows minus 40 per row, which the
     // cursor compare subtracts from crsrpos.
     i32 cpshift;
-    // The line on which $FF1E writes moved the dot counter: hdrift is how far
-    // the picture (scrptr) has run ahead of the counter, which the next line
-    // start takes back; hjump the cells the moves took from (-) or added to
-    // (+) the line's character count.
+    // The line on which $FF1E writes moved the dot counter (hmoved 1, or 2
+    // when a move skipped the line increment): hdrift is how far the picture
+    // (scrptr) has run ahead of the counter, which the next line start takes
+    // back; hjump the cells the moves took from (-) or added to (+) the
+    // line's character count.
     u8 hmoved;
     i32 hdrift;
     i32 hjump;
@@ -153,6 +158,11 @@ public:
     // so a flip only moves the pointer; anything else that changes rammode,
     // curlorom or curhirom (a bank select, a test) must call
     // refresh_readmap() before the next read.
+    // While the processor runs a stretch of window groups in one call
+    // (ted_raster.cpp), the RAM those groups paint from (glyphs, or bitmap
+    // bytes): a write in [watchlo, watchlo + watchlen) first brings the
+    // picture up to the write's own cycle. watchlen is 0 outside such runs.
+    u32 watchlo, watchlen;
     const u8 *romside[256];
     const u8 *ramside[256];
     const u8 *const *readmap;
@@ -180,6 +190,7 @@ public:
         // one compare for both ends: the port at $0000/$0001 wraps round
         // to the top and goes to wrt_io with the I/O page
         if (addr - 2 < 0xFD00 - 2) {
+            if (addr - watchlo < watchlen) ted::catch_up(*this);
             ram[addr] = value;
             return;
         }

@@ -138,9 +138,17 @@ void MEM::save_state(StateOut &out) const {
     out.puti32(ted::tmp);
     out.puti32(ted::x);
     out.puti32(ted::y);
-    out.puti32(i32(ted::grram - ram));
+    out.puti32(i32(ted::grram - grbase));
     out.puti32(i32(ted::colorram - ram));
     out.put8(ted::chr);
+    // the character DMA of the line and where the bitmap fetches read
+    out.put8(linedma);
+    out.put8(clrpending);
+    out.put8(dmastarted);
+    out.bytes(clrnext.data, sizeof clrnext.data);
+    out.bytes(chrsave, sizeof chrsave);
+    put_ptr(out, *this, grbase);
+    out.put32(grmask);
 }
 
 void MEM::restore_state(StateIn &in) {
@@ -231,9 +239,26 @@ void MEM::restore_state(StateIn &in) {
     ted::chr = in.get8();
     in.check(ted::charline >= 0 && ted::charline <= 7 && (ted::tmp == 0xF800 || ted::tmp == 0xFC00) &&
              ted::x >= 0 && ted::x <= 456 && gr >= -0x10000 && gr <= 0x20000 && co >= 0 && co <= 0x10400);
-    // Bitmap and row fetches mask the address they form from these.
-    ted::grram = ram + (gr >= -0x10000 && gr <= 0x20000 ? gr : 0);
     ted::colorram = ram + (co >= 0 && co <= 0x10400 ? co : 0);
+    linedma = in.get8();
+    clrpending = in.get8();
+    dmastarted = in.get8();
+    in.bytes(clrnext.data, sizeof clrnext.data);
+    in.bytes(chrsave, sizeof chrsave);
+    // the bitmap source: all of RAM, or the start of one ROM bank
+    const u8 *gb = get_ptr(in, *this, 1);
+    grmask = in.get32();
+    const u8 *const hi = &romhi[0][0], *const lo = &romlo[0][0];
+    const bool gb_ram = gb == ram;
+    const bool gb_rom = gb && !gb_ram && (gb - (gb >= hi && gb < hi + sizeof romhi ? hi : lo)) % ROMBANK == 0;
+    // charrow indexes rowoff (-1 to 63) one row on; the engine stops at 38
+    in.check(linedma <= ted::kDmaPtr && clrpending <= 1 && dmastarted <= 1 && charrow >= -1 &&
+             charrow <= 38 && ((gb_ram && grmask == 0xFFFF) || (gb_rom && grmask == 0x3FFF)));
+    grbase = (gb_ram || gb_rom) ? gb : ram;
+    grmask = grbase == ram ? 0xFFFF : 0x3FFF;
+    // Bitmap and row fetches mask the address they form from these.
+    ted::grram = const_cast<u8 *>(grbase) + (gr >= -0x10000 && gr <= 0x20000 ? gr : 0);
+    watchlo = watchlen = 0;
     ted::batch_active = false;
     refresh_readmap();
 }

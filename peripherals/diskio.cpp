@@ -80,6 +80,8 @@
 
 #include "machine/state_io.h"
 #include "peripherals/archdep.h"
+#include "peripherals/d64.h"
+#include "peripherals/d64_dos.h"
 
 u8 IEC_Data;
 u8 IEC_Status;
@@ -100,7 +102,10 @@ constexpr long long MAX_FILE = IEC_OUTPUT_SIZE - 1;
 
 u8 saving;       // collecting a save name (after OPEN 1)
 u8 endfilename;  // data bytes go to the output file
-u8 OFName[IEC_SAVENAME_SIZE];
+// One byte more than a host name may have: "@0:" and 16 characters on an
+// image.
+constexpr int IMAGE_SAVENAME_SIZE = IEC_SAVENAME_SIZE + 1;
+u8 OFName[IMAGE_SAVENAME_SIZE];
 int OFNamePtr;
 FILE *ofile;
 char anyfile[IEC_INPUT_SIZE + 1];
@@ -119,10 +124,20 @@ u8 loc_dos_mode;     // the data bytes are a DOS command (after 0xFF)
 char loc_status[48] = "00, OK,00,00\r";
 int loc_status_pos;
 
-void loc_set_status(int code, const char *text, int track = 0) {
-    snprintf(loc_status, sizeof loc_status, "%02d,%s,%02d,00\r", code, text, track);
+void loc_set_status(int code, const char *text, int track = 0, int sector = 0) {
+    snprintf(loc_status, sizeof loc_status, "%02d,%s,%02d,%02d\r", code, text, track, sector);
     loc_status_pos = 0;
 }
+
+// The status line of the image's last operation.
+void loc_image_status() {
+    loc_set_status(dd_status.code, dd_error_text(dd_status.code), dd_status.track, dd_status.sector);
+}
+
+// A save into the image is collected whole and written at CLOSE 1.
+u8 loc_image_save;
+char loc_image_name[IMAGE_SAVENAME_SIZE + 1];
+u8 loc_image_data[IEC_OUTPUT_SIZE];
 
 void loc_empty_input() {
     IEC_InputBufferPointer = 0;
@@ -246,7 +261,16 @@ int loc_openable_entry(char *base, long long *size) {
     return loc_name_safe(base) && ad_return_current_filesize(size) && *size <= MAX_FILE;
 }
 
-void loc_listing(const char *pattern) {
+void loc_listing(const char *pattern_and_type) {
+    // "PATTERN=T" lists files of type T only; every host file is a PRG.
+    char pattern[IEC_INPUT_SIZE + 1];
+    snprintf(pattern, sizeof pattern, "%s", pattern_and_type);
+    char *eq = strchr(pattern, '=');
+    bool none = false;
+    if (eq) {
+        none = eq[1] != 'P';
+        *eq = 0;
+    }
     int at = 0;
     at = loc_put16(at, 0x1001);
     unsigned link = 0x101F;
@@ -255,7 +279,7 @@ void loc_listing(const char *pattern) {
     at = loc_put(at, "\x12\"ZEFT EMULATOR  \" 00 2A", 24);
     IEC_OutputBuffer[at++] = 0;
 
-    for (int more = ad_find_first_file("*"); more; more = ad_find_next_file()) {
+    for (int more = !none && ad_find_first_file("*"); more; more = ad_find_next_file()) {
         char shown_name[24];
         long long size;
         if (!loc_openable_entry(shown_name, &size)) continue;
@@ -307,7 +331,7 @@ void loc_discard_save() {
 // never shows it.
 void loc_begin_save() {
     saving = 0;
-    char name[IEC_SAVENAME_SIZE + 1];
+    char name[IMAGE_SAVENAME_SIZE + 1];
     memcpy(name, OFName, size_t(OFNamePtr));
     name[OFNamePtr] = 0;
     int n = OFNamePtr;
@@ -319,7 +343,16 @@ void loc_begin_save() {
 
     loc_discard_save();
     loc_save_data = 1;
-    int ok = !loc_name_overflow && !loc_name_refused && ad_make_drive_dir() &&
+    if (d64_mounted()) {
+        loc_image_save = !loc_name_overflow && !memchr(name, 0, size_t(n));
+        memcpy(loc_image_name, name, sizeof loc_image_name);
+        loc_saved_bytes = 0;
+        loc_save_failed = !loc_image_save;
+        endfilename = loc_image_save;
+        IEC_Status = loc_image_save ? IEC_OK : IEC_NOT_FOUND;
+        return;
+    }
+    int ok = !loc_name_overflow && !loc_name_refused && n <= IEC_SAVENAME_SIZE && ad_make_drive_dir() &&
              ad_drive_path(loc_final_path, sizeof loc_final_path, file);
     int fd = -1;
     for (int tries = 0; ok && fd < 0 && tries < 100; tries++) {
@@ -347,6 +380,13 @@ void loc_begin_save() {
 }
 
 void loc_save_byte(u8 b) {
+    if (loc_image_save && !loc_save_failed) {
+        if (loc_saved_bytes >= MAX_FILE)
+            loc_save_failed = 1;
+        else
+            loc_image_data[loc_saved_bytes++] = b;
+        return;
+    }
     if (!ofile || loc_save_failed) return;
     if (loc_saved_bytes >= MAX_FILE || fputc(b, ofile) == EOF) {
         loc_save_failed = 1;
@@ -358,6 +398,14 @@ void loc_save_byte(u8 b) {
 // CLOSE 1: the temporary file replaces NAME.PRG only when every byte of it
 // reached the disk.
 void loc_finish_save() {
+    if (loc_image_save) {
+        loc_image_save = 0;
+        int ok = !loc_save_failed && dd_save_file(loc_image_name, loc_image_data, long(loc_saved_bytes));
+        if (loc_save_failed) dd_status = {52, 0, 0};
+        loc_save_failed = 0;
+        IEC_Status = ok ? IEC_OK : IEC_NOT_FOUND;
+        return loc_image_status();
+    }
     if (ofile) {
         int ok = !loc_save_failed && fflush(ofile) == 0 && fsync(fileno(ofile)) == 0;
         ok = (fclose(ofile) == 0) && ok;
@@ -531,6 +579,10 @@ void loc_dos_command() {
     if (n == 0) return;  // nothing sent: the status stays
     // A zero byte would cut a name here, as the rest is read as a string.
     if (memchr(cmd, 0, size_t(n)) && strchr("SRC", cmd[0])) return loc_set_status(30, "SYNTAX ERROR");
+    if (d64_mounted()) {
+        dd_command(cmd, IEC_OutputBuffer, &IEC_OutputBufferLength, &IEC_OutputBufferPointer);
+        return loc_image_status();
+    }
     char *arg = strchr(cmd, ':');
     arg = arg ? arg + 1 : cmd + n;
     switch (cmd[0]) {
@@ -631,7 +683,7 @@ void loc_data_byte(u8 v) {
         return;
     }
     if (saving) {
-        if (OFNamePtr < IEC_SAVENAME_SIZE)
+        if (OFNamePtr < IMAGE_SAVENAME_SIZE)
             OFName[OFNamePtr++] = v;
         else
             loc_name_overflow = 1;
@@ -706,6 +758,19 @@ void InterpretInputBuffer_PCDir() {
     const char *name = command;
     if (IEC_InputBufferPointer > 2 && command[1] == ':') name += 2;
 
+    if (d64_mounted()) {
+        IEC_Status = IEC_OK;
+        if (name[0] == '$') {
+            IEC_OutputBufferLength = dd_listing(loc_skip_drive(name + 1), IEC_OutputBuffer, int(MAX_FILE));
+        } else if (name[0] == '#') {
+            dd_open_buffer(IEC_OutputBuffer, &IEC_OutputBufferLength, &IEC_OutputBufferPointer);
+        } else if (!dd_read_file(name, IEC_OutputBuffer, int(MAX_FILE), &IEC_OutputBufferLength)) {
+            IEC_Status = IEC_NOT_FOUND;
+            IEC_OutputBufferLength = IEC_OutputBufferPointer = 0;
+        }
+        return loc_image_status();
+    }
+
     // A '*' ends the part of the name that must match; the first program
     // entry that matches is loaded.
     snprintf(anyfile, sizeof anyfile, "%s", name);
@@ -772,6 +837,7 @@ void IEC_Reset() {
     OFNamePtr = 0;
     anyfile[0] = 0;
     loc_name_overflow = loc_save_failed = loc_save_data = loc_name_refused = 0;
+    loc_image_save = 0;
     loc_saved_bytes = 0;
     loc_dos_mode = 0;
     loc_set_status(0, " OK");
@@ -890,7 +956,7 @@ void IEC_RestoreState(StateIn &in) {
     const u32 n = in.get32();
     if (!in.check(n <= MAX_FILE)) return;
     const u8 *written = in.take(n);
-    if (!in.check(phase <= PHASE_BUS && nameptr >= 0 && nameptr <= IEC_SAVENAME_SIZE && status_pos >= 0 &&
+    if (!in.check(phase <= PHASE_BUS && nameptr >= 0 && nameptr <= IMAGE_SAVENAME_SIZE && status_pos >= 0 &&
                   (status_pos == 0 || size_t(status_pos) < strlen(status_line))))
         return;
 

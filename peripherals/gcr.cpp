@@ -46,7 +46,7 @@ int gcr_decode5(const u8 in[5], u8 out[4]) {
 }
 
 int d64_sectors(int track) {
-    if (track < 1 || track > D64_TRACKS_MAX) return 0;
+    if (track < 1 || track > GCR_TRACKS_MAX) return 0;
     if (track <= 17) return 21;
     if (track <= 24) return 19;
     if (track <= 30) return 18;

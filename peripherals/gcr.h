@@ -18,9 +18,9 @@
 typedef unsigned long long u64;
 
 constexpr int GCR_TRACK_MAX = 7692;  // zone 3: 200000 / 26
-constexpr int D64_TRACKS_MAX = 40;
-constexpr int D64_SECTORS_35 = 683;
-constexpr size_t D64_SIZE_35 = 174848;
+constexpr int GCR_TRACKS_MAX = 40;
+constexpr int GCR_SECTORS_35 = 683;
+constexpr size_t GCR_IMAGE_35 = 174848;
 
 // The 5-bit code of each nibble.
 extern const u8 kGcrCode[16];

@@ -23,6 +23,7 @@
 #include "config/zip.h"
 #include "machine/cpu.h"
 #include "machine/tedmem.h"
+#include "peripherals/d64.h"
 #include "peripherals/truedrive.h"
 #include "shell/cmdline.h"
 
@@ -96,7 +97,11 @@ const char *zeft_load_refusal(const char *path) {
         }
         return "the archive holds no .prg file";
     }
-    if (k4_has_type(path, ".d64") || k4_has_type(path, ".tap")) return nullptr;
+    if (k4_has_type(path, ".d64")) {
+        const char *d64_why = nullptr;
+        return d64_check(path, &d64_why) == D64_OK ? nullptr : d64_why;
+    }
+    if (k4_has_type(path, ".tap")) return nullptr;
     return "unknown file type (.prg, .zip, .d64 or .tap)";
 }
 
@@ -145,6 +150,9 @@ int c_zeft_load_prg(const char *path) {
 
     const char *type = path + len - 3;
     if (!strcasecmp(type, "d64")) {
+        // The image goes into drive 8 and its first file is loaded as a
+        // player would: DLOAD"* finds the directory's first file.
+        if (d64_mount(path) != D64_OK) return 1;
         // D, shifted L (the abbreviation of DLOAD), "*, RETURN, RUN, RETURN
         static const u8 dload[] = {0x44, 0xCC, 0x22, 0x2A, 0x0D, 0x52, 0x55, 0x4E, 0x0D};
         type_text(dload, sizeof dload);

@@ -6,8 +6,9 @@
 // which works the machine as a user at its keyboard would: a program file
 // is copied to its load address through MEM::wrt with the BASIC pointers
 // set as the firmware's own LOAD leaves them, and RUN + RETURN is put into
-// the firmware's keyboard buffer. A disk image types a disk load command; a
-// tape image is attached to the tape drive.
+// the firmware's keyboard buffer. A disk image is mounted in drive 8 and a
+// disk load of its first file and RUN are typed; a tape image is attached
+// to the tape drive.
 #pragma once
 
 // Firmware locations written by the loader.

@@ -131,11 +131,35 @@ class K4DriveStream {
         for (int i = 0; i < n; i++) port(0x84);
         return bus(0x5F).port(0xE0);
     }
+    // A DOS command on the command channel, then its status line read.
+    K4DriveStream &dos(const std::string &cmd) {
+        bus(0x20).port(0xFF).text(cmd).bus(0x3F).port(0x86);
+        for (int i = 0; i < 24; i++) port(0x85);
+        return *this;
+    }
     K4DriveStream &save(const std::string &name, const std::vector<uint8_t> &d, bool close = true) {
         bus(0x20).port(0x82).port(0xF1).text(name).bus(0x3F).bus(0x20).data(d).bus(0x3F);
         return close ? port(0xE1) : *this;
     }
 };
+
+// The load check: the first byte picks the type (k4_fuzz_load_check).
+inline std::vector<K4FuzzSeed> k4_seeds_load_check() {
+    auto with = [](uint8_t type, std::vector<uint8_t> b) {
+        b.insert(b.begin(), type);
+        return b;
+    };
+    return {
+        {"prg", with(0, k4_program(0x1001, 20))},
+        {"zip", with(1, k4_build_zip({{"GAME.PRG", k4_program(0x1001, 30)}}))},
+        {"zip-no-program", with(1, k4_build_zip({{"notes.txt", {'x'}}}))},
+        {"d64", with(2, std::vector<uint8_t>(683 * 256, 0))},
+        {"tap", with(3, k4_seed_tap(1, {0x30, 0x42}))},
+        {"short", with(4, {1})},
+        {"text", with(5, {'h', 'i'})},
+        {"directory", {7}},
+    };
+}
 
 inline std::vector<K4FuzzSeed> k4_seeds_drive() {
     std::vector<uint8_t> prog = k4_program(0x1001, 40);
@@ -149,5 +173,17 @@ inline std::vector<K4FuzzSeed> k4_seeds_drive() {
         {"refused",
          K4DriveStream().load("../OUTSIDE", 2).save("../X", {1, 2}).load(std::string(300, 'A'), 1).bytes},
         {"page", K4DriveStream().order(3).port(0x10).port(0x55).load("a", 3).bytes},
+        // Every DOS command with its separators, rename and copy among
+        // them, onto existing names, the link and past the buffer.
+        {"rename", K4DriveStream().dos("R0:NEW=GAME").dos("R:A=LOWER").dos("R0:LINK=A").load("NEW", 4).bytes},
+        {"copy", K4DriveStream().dos("C0:BOTH=GAME,A").dos("C:LINK=A").dos("C0:GAME=LOWER").load("BOTH", 8).bytes},
+        {"scratch", K4DriveStream().dos("S0:A*,L?WER").dos("S:LINK").load("$", 40).bytes},
+        {"others", K4DriveStream().dos("V0").dos("I0").dos("N0:DISK,ID").dos("UI").dos("M-R\x01\x02").bytes},
+        {"names", K4DriveStream()
+                      .save(std::string("A\0B", 3), {1, 2})
+                      .save(".", {1})
+                      .dos("S0:" + std::string(260, 'Q'))
+                      .dos(std::string("R0:X\rY=GAME", 11))
+                      .bytes},
     };
 }

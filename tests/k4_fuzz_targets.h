@@ -21,9 +21,12 @@
 #include "config/kbd_map.h"
 #include "config/zip.h"
 #include "k4_tempdir.h"
+#include "machine/cpu.h"
+#include "machine/state.h"
 #include "machine/tedmem.h"
 #include "peripherals/archdep.h"
 #include "peripherals/diskio.h"
+#include "shell/cmdline.h"
 #include "shell/loader.h"
 
 // The names in dir, sorted ("." and ".." left out); empty when it cannot be
@@ -77,13 +80,73 @@ inline int k4_fuzz_zip(const std::string &dir, const uint8_t *data, size_t size)
     return (lr == 0 || lr == 1) ? 0 : 1;
 }
 
-// A program file, loaded and started; nothing but RAM and I/O may change.
+// The machine booted to READY once, then brought back to that moment for
+// every input, so that each program starts from the same machine.
+inline bool k4_fuzz_fresh_machine() {
+    static std::vector<u8> ready;
+    static char msg[128];
+    if (!ted8360->cpu) ted8360->cpu = machine;
+    if (ready.empty()) {
+        c_zeft_reset();
+        for (int i = 0; i < 8; i++) ted8360->ted_process();
+        ready.resize(K4_STATE_MAX);
+        u32 n = k4_state_write(*ted8360, *machine, ready.data(), K4_STATE_MAX);
+        if (n == 0) return false;
+        ready.resize(n);
+        return true;
+    }
+    return k4_state_read(*ted8360, *machine, ready.data(), u32(ready.size()), msg, sizeof msg) == K4_STATE_OK;
+}
+
+// A program file, loaded and started on a machine at READY, then run for a
+// few frames: whatever the program does (the drive included, whose
+// directory is the caller's "disk") must not break the machine or reach
+// outside it.
 inline int k4_fuzz_prg(const std::string &dir, const uint8_t *data, size_t size) {
     std::string path = dir + "/f.prg";
     if (!k4_write_file(path, data, size)) return 1;
+    k4_fuzz_clear(dir + "/disk");
+    if (!k4_fuzz_fresh_machine()) return 1;
     int rc = c_zeft_load_prg(path.c_str());
     if (size < 2) return rc == 1 ? 0 : 1;
-    return rc == 0 ? 0 : 1;
+    if (rc != 0) return 1;
+    for (int i = 0; i < 3; i++) ted8360->ted_process();
+    IEC_Reset();
+    k4_fuzz_clear(dir + "/disk");
+    return 0;
+}
+
+// The check of a file chosen by the user (kesto4 FILE, kesto4-run --load,
+// the requester): the first byte picks the file's type, the rest is the
+// file. What is accepted must be what the loader then takes.
+inline int k4_fuzz_load_check(const std::string &dir, const uint8_t *data, size_t size) {
+    static const char *const types[] = {"prg", "zip", "d64", "tap", "PRG", "txt", "", "zip/"};
+    if (size == 0) return 0;
+    std::string type = types[data[0] % 8];
+    std::string path = dir + "/f." + type;
+    if (type == "zip/") {
+        // a directory named like an archive
+        path = dir + "/f.zip";
+        remove(path.c_str());
+        mkdir(path.c_str(), 0755);
+        const char *why = zeft_load_refusal(path.c_str());
+        rmdir(path.c_str());
+        return why && !strcmp(why, "is a directory") ? 0 : 1;
+    }
+    if (!k4_write_file(path, data + 1, size - 1)) return 1;
+    const char *why = zeft_load_refusal(path.c_str());
+    bool ok = !why;
+    if (k4_check_load_file("fuzz", "load", path.c_str()) != ok) return 1;
+    if (!ok) return why[0] ? 0 : 1;
+    if (type == "txt" || type.empty()) return 1;
+    if ((type == "prg" || type == "PRG") && size - 1 < 2) return 1;
+    if (type == "zip") {
+        static const char filter[8] = {'.', 'p', 'r', 'g', 0, 0, 0, 0};
+        zip_info.zip_name = path.c_str();
+        zip_info.zip_filter = filter;
+        if (zip_dir(&zip_info) != ZIP_OK) return 1;
+    }
+    return 0;
 }
 
 // A settings file.
@@ -161,9 +224,16 @@ inline int k4_fuzz_drive_check_state() {
     return 0;
 }
 
+// A symbolic link in the drive directory to the file outside: loads may
+// follow it, nothing may replace it or write through it.
+inline const char *k4_fuzz_link_name() {
+    return "LINK.PRG";
+}
+
 inline int k4_fuzz_drive(const std::string &dir, const uint8_t *data, size_t size) {
     const std::string disk = dir + "/disk";
     const std::string outside = dir + "/" + k4_fuzz_outside_name();
+    const std::string link = disk + "/" + k4_fuzz_link_name();
     static const uint8_t outside_bytes[] = {1, 0x10, 0xAA};
     mkdir(disk.c_str(), 0755);
     k4_fuzz_clear(disk);
@@ -175,6 +245,8 @@ inline int k4_fuzz_drive(const std::string &dir, const uint8_t *data, size_t siz
         !k4_write_file(disk + "/lower.prg", small, 2) ||
         !k4_write_file(outside, outside_bytes, sizeof outside_bytes))
         return 1;
+    remove(link.c_str());
+    if (symlink((std::string("../") + k4_fuzz_outside_name()).c_str(), link.c_str()) != 0) return 1;
     if (!ad_set_drive_dir(disk.c_str())) return 1;
     IEC_Reset();
     for (size_t i = 0; i < size; i++) {
@@ -207,8 +279,12 @@ inline int k4_fuzz_drive(const std::string &dir, const uint8_t *data, size_t siz
     if (found != expected) return 1;
     std::vector<unsigned char> o = k4_read_file(outside);
     if (o.size() != sizeof outside_bytes || memcmp(o.data(), outside_bytes, o.size())) return 1;
+    char target[64] = {};
+    if (readlink(link.c_str(), target, sizeof target - 1) < 0 || std::string(target) != std::string("../") + k4_fuzz_outside_name())
+        return 1;
     for (const std::string &n : k4_fuzz_names(disk)) {
         struct stat st;
+        if (n == k4_fuzz_link_name()) continue;
         if (lstat((disk + "/" + n).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 1;
         if (st.st_size >= IEC_OUTPUT_SIZE) return 1;
         if (n.rfind(".kesto4-save", 0) == 0) return 1;

@@ -111,25 +111,25 @@ TEST(Gcr, TracksFromAnImageDecodeBackToIt) {
     K4Disk disk;
     ASSERT_TRUE(disk.make({{"DATA", k4_pattern(30000, 7)}}));
     std::vector<u8> img = k4_read_file(disk.image);
-    ASSERT_EQ(img.size(), D64_SIZE_35);
+    ASSERT_EQ(img.size(), GCR_IMAGE_35);
     static u8 track[GCR_TRACK_MAX];
     std::vector<u8> back(img.size(), 0);
     const int lens[4] = {6250, 6666, 7142, 7692};
     for (int t = 1; t <= 35; t++) {
-        const int len = gcr_build_track(img.data(), D64_SECTORS_35, t, 'K', '4', track);
+        const int len = gcr_build_track(img.data(), GCR_SECTORS_35, t, 'K', '4', track);
         ASSERT_EQ(len, lens[d64_zone(t)]) << t;
-        EXPECT_EQ(gcr_decode_track(track, len, t, back.data(), D64_SECTORS_35), d64_sectors(t)) << t;
+        EXPECT_EQ(gcr_decode_track(track, len, t, back.data(), GCR_SECTORS_35), d64_sectors(t)) << t;
     }
     EXPECT_TRUE(back == img);
-    EXPECT_EQ(gcr_build_track(img.data(), D64_SECTORS_35, 36, 'K', '4', track), 0);
+    EXPECT_EQ(gcr_build_track(img.data(), GCR_SECTORS_35, 36, 'K', '4', track), 0);
 }
 
 TEST(Gcr, HeaderOfTrackTwoSectorOne) {
     // the header of track 2 sector 1 of a disk with ID "ID", as read raw
     // from a real drive: 08 0e 01 02 44 49 0f 0f
-    std::vector<u8> img(D64_SIZE_35, 0);
+    std::vector<u8> img(GCR_IMAGE_35, 0);
     static u8 track[GCR_TRACK_MAX];
-    ASSERT_GT(gcr_build_track(img.data(), D64_SECTORS_35, 2, 'I', 'D', track), 0);
+    ASSERT_GT(gcr_build_track(img.data(), GCR_SECTORS_35, 2, 'I', 'D', track), 0);
     const int sector = 5 + 10 + 9 + 5 + 325;
     int pos = 0;
     for (int s = 0; s < 21 && pos < 7692; s++) {

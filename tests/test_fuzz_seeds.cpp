@@ -30,6 +30,7 @@ TEST(FuzzSeeds, EveryReaderTakesItsSeeds) {
     run_seeds(k4_seeds_settings(), k4_fuzz_settings_file);
     run_seeds(k4_seeds_mapping(), k4_fuzz_mapping_file);
     run_seeds(k4_seeds_drive(), k4_fuzz_drive);
+    run_seeds(k4_seeds_load_check(), k4_fuzz_load_check);
     ad_set_drive_dir(nullptr);
     zeft_default_settings();
     psp_kbd_reset_mapping();
@@ -48,12 +49,24 @@ TEST(FuzzSeeds, TheDriveSaveSeedSavesAndTheTapeSeedsPlayToTheEnd) {
     K4TempDir dir;
     ASSERT_TRUE(dir.ok());
     for (const K4FuzzSeed &s : k4_seeds_drive()) {
-        if (s.name != "save") continue;
+        if (s.name != "save" && s.name != "rename" && s.name != "copy") continue;
         ASSERT_EQ(k4_fuzz_drive(dir.path(), s.bytes.data(), s.bytes.size()), 0);
-        std::vector<unsigned char> saved = k4_read_file(dir.file("disk/NEW.PRG"));
-        std::vector<unsigned char> want = k4_program(0x1001, 40);
-        want.push_back(0xFF);
-        EXPECT_EQ(saved, want);
+        std::vector<unsigned char> game(700);
+        for (size_t i = 0; i < game.size(); i++) game[i] = u8(i * 7 + (i >> 8));
+        if (s.name == "save") {
+            std::vector<unsigned char> want = k4_program(0x1001, 40);
+            want.push_back(0xFF);
+            EXPECT_EQ(k4_read_file(dir.file("disk/NEW.PRG")), want);
+        } else if (s.name == "rename") {
+            // reached the rename: GAME is now NEW, the link was not replaced
+            EXPECT_EQ(k4_read_file(dir.file("disk/NEW.PRG")), game);
+            EXPECT_FALSE(k4_exists(dir.file("disk/GAME.PRG")));
+        } else {
+            // reached the copy: BOTH is GAME then A
+            std::vector<unsigned char> both = game;
+            both.insert(both.end(), {1, 0x10, 0x42});
+            EXPECT_EQ(k4_read_file(dir.file("disk/BOTH.PRG")), both);
+        }
     }
     ad_set_drive_dir(nullptr);
     // the whole image is read within the entry point's cycle budget

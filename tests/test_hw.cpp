@@ -242,6 +242,28 @@ TEST_F(Limiter, OffWhenZeroOrWithoutDeadline) {
     EXPECT_EQ(reads, 0u);
 }
 
+// However the clock and the deadline stand, one call never waits longer
+// than a period: a deadline further away than that (a clock that started
+// far from 0, a limit raised from 10 to 50 fps) counts as passed.
+TEST_F(Limiter, NeverWaitsLongerThanOnePeriod) {
+    struct { u32 now, deadline; i32 fps; u32 waited; } cases[] = {
+        {0x80000000u, 1, 50, 0},        // the first deadline, a clock half a wrap on
+        {0xC0000000u, 1, 50, 0},
+        {1000, 1000 + 100000, 50, 0},   // a 10 fps deadline, now 50 fps
+        {1000, 1000 + 20000, 50, 20000},
+        {1000, 1000 + 100000, 10, 100000},
+    };
+    for (auto &c : cases) {
+        now = c.now;
+        nextclock = c.deadline;
+        ZEFT.zeft_speed_limiter = c.fps;
+        u32 before = now;
+        zeft_synchronize();
+        EXPECT_LE(now - before, c.waited + 2) << c.now << " " << c.deadline;
+        EXPECT_GE(now - before, c.waited) << c.now << " " << c.deadline;
+    }
+}
+
 TEST_F(Limiter, DeadlineComparisonSurvivesTheWrap) {
     // A deadline past the wrap: the clock just below 2^32 must wait for it,
     // not pass it because it is numerically larger.

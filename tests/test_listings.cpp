@@ -37,10 +37,10 @@ TEST(Listings, ColorWithoutLuminanceIsTheBrightest) {
         u32 addr;
         u8 want;
     } cases[] = {
-        {"COLOR 1,3", 0x053B, 0x72},     // red, luminance 7: the text colour
-        {"COLOR 0,2", 0xFF15, 0x71},     // white
-        {"COLOR 4,7", 0xFF19, 0x76},     // blue
-        {"COLOR 4,7,0", 0xFF19, 0x06},   // a luminance given is kept
+        {"COLOR 1,3", 0x053B, 0x72},    // red, luminance 7: the text colour
+        {"COLOR 0,2", 0xFF15, 0x71},    // white
+        {"COLOR 4,7", 0xFF19, 0x76},    // blue
+        {"COLOR 4,7,0", 0xFF19, 0x06},  // a luminance given is kept
         {"COLOR 1,1,3", 0x053B, 0x30},
     };
     for (auto &c : cases) {
@@ -51,7 +51,10 @@ TEST(Listings, ColorWithoutLuminanceIsTheBrightest) {
 
 TEST(Listings, CharPlaceholderCommaInTextMode) {
     Listing b;
-    b.type("\x93" "CHAR ,5,3,\"TEXT\":CHAR 1,7,4,\"MORE\"\r", 10);
+    b.type(
+        "\x93"
+        "CHAR ,5,3,\"TEXT\":CHAR 1,7,4,\"MORE\"\r",
+        10);
     EXPECT_EQ(b.text(3), "     TEXT");
     EXPECT_EQ(b.text(4), "       MORE");
     EXPECT_EQ(b.row_of("?SYNTAX  ERROR"), -1);
@@ -73,13 +76,16 @@ TEST(Listings, RightWindowEdgeOf40DoesNotWrap) {
             EXPECT_EQ(b.m->ram[0xCA], 39);    // the cursor stays on the last column
             EXPECT_EQ(b.m->ram[0xCD], 24);
         } else {
-            EXPECT_EQ(b.text(0), "");         // scrolled away
+            EXPECT_EQ(b.text(0), "");  // scrolled away
             EXPECT_EQ(b.text(23), "                              0123456789");
         }
     }
     // with the edge of 40 a character after the last column overwrites it
     Listing b;
-    b.type("\x93" "POKE 2024,40:PRINT TAB(38)\"ABCD\":POKE 2024,39\r", 10);
+    b.type(
+        "\x93"
+        "POKE 2024,40:PRINT TAB(38)\"ABCD\":POKE 2024,39\r",
+        10);
     EXPECT_EQ(b.text(2), "                                      AD");  // the typed line takes two rows
     EXPECT_EQ(b.text(4), "READY.");
 }
@@ -110,8 +116,8 @@ TEST(Listings, OpenOfAMissingDiskFileSucceedsWithStatus62) {
     Listing b;
     b.run({"10 TRAP 90", "20 OPEN 2,8,2,\"NOFILE,S,R\":PRINT \"[\"DS;DS$\"]\"",
            "30 GET#2,A$:PRINT \"<\"ST\">\":GET#2,A$:PRINT \"<\"ST\">\"", "40 CLOSE 2:PRINT \"{\"DS\"}\"",
-           "50 OPEN 3,8,3,\"THERE\":GET#3,A$,B$:PRINT \"(\"A$B$ST\")\":CLOSE 3",
-           "60 POKE 1008,1:END", "90 PRINT \"TRAPPED\"ER:POKE 1008,1"});
+           "50 OPEN 3,8,3,\"THERE\":GET#3,A$,B$:PRINT \"(\"A$B$ST\")\":CLOSE 3", "60 POKE 1008,1:END",
+           "90 PRINT \"TRAPPED\"ER:POKE 1008,1"});
     ad_set_drive_dir(nullptr);
     std::string s;
     for (int r = 0; r < 25; r++) s += b.text(r) + "\n";

@@ -14,6 +14,7 @@
 #include "k4_zipbuild.h"
 #include "machine/cpu.h"
 #include "machine/tedmem.h"
+#include "peripherals/d64.h"
 #include "shell/loader.h"
 
 namespace {
@@ -107,7 +108,12 @@ TEST_F(LoadTest, ProgramStopsAtTheTopOfMemory) {
 
 TEST_F(LoadTest, DiskImageTypesTheDiskLoadOnly) {
     std::vector<u8> before = ram();
-    ASSERT_EQ(c_zeft_load_prg(put("disk.D64", k4_bytes(1000, 0xAA)).c_str()), 0);
+    // Not an image size: refused, nothing typed, nothing mounted.
+    EXPECT_EQ(c_zeft_load_prg(put("bad.D64", k4_bytes(1000, 0xAA)).c_str()), 1);
+    EXPECT_FALSE(d64_mounted());
+    EXPECT_EQ(ram(), before);
+    ASSERT_EQ(c_zeft_load_prg(put("disk.D64", k4_bytes(174848, 0xAA)).c_str()), 0);
+    EXPECT_TRUE(d64_mounted());
     const u8 codes[9] = {0x44, 0xCC, 0x22, 0x2A, 0x0D, 0x52, 0x55, 0x4E, 0x0D};
     EXPECT_EQ(m.ram[0xEF], 9);
     EXPECT_EQ(memcmp(m.ram + 0x527, codes, 9), 0);
@@ -117,6 +123,10 @@ TEST_F(LoadTest, DiskImageTypesTheDiskLoadOnly) {
             ASSERT_EQ(after[a], before[a]) << std::hex << a;
         }
     }
+    // A reset keeps the disk in the drive, as a real drive would.
+    c_zeft_reset();
+    EXPECT_TRUE(d64_mounted());
+    d64_eject();
 }
 
 TEST_F(LoadTest, TapeImageIsOnlyAttached) {

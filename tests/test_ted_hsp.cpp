@@ -1,14 +1,16 @@
 // A sideways scroll as programs do it: a raster interrupt, steadied on the
 // dot counter, writes $FF1E with the published sequence for one step of the
-// scroll (shifts 0, 1, 20 and 39). The program is assembled here with ca65;
-// the picture is kesto4-run's screenshot of it started from BASIC, and the
-// timing is checked on the same program run in this process.
+// scroll. The program is assembled here with ca65; the picture of every
+// step, shifts 0 to 39, is kesto4-run's screenshot of it started from BASIC,
+// and the timing of some is checked on the same program run in this
+// process.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -41,12 +43,39 @@ struct Step {
 // cycle later per step of the scroll (shift 1 with shift 4, 39 on a path
 // of its own). The first move puts the counter at $CA (beamx 12) and the
 // next store finds it at $E2 (60), or at $DA (44) for the three stores of 39.
+// Shifts 37 and 38 store with 36's timing and move the counter one and two
+// cells further back: to $C6 (beamx 4), in the stretch that an untouched
+// line runs at double clock, and to $C2 (452), short of the engine's line
+// start but past the chip's line increment. The next 6 cycles still take 8
+// dots each, and the line goes on: the second store finds $DE (52) and $DA
+// (44) on the same line.
 const Step kSteps[] = {
     {0, {}, 0, 0, {}},
     {1, {0x29, 0xF1}, 6, 14, {36, 84}},
     {20, {0x35, 0xB1}, 6, 30, {36 + 16 * 8, 60}},
+    {37, {0x39, 0x71}, 6, 46, {36 + 32 * 8, 52}},
+    {38, {0x3D, 0x71}, 6, 46, {36 + 32 * 8, 44}},
     {39, {0x35, 0x71, 0x5D}, 4, 47, {36 + 35 * 8, 44, 380}},
 };
+
+// Every step of the published table. Shifts 1-3 store with shift 4's
+// timing; 34-38 store a raster line earlier there (its delay slide ran
+// out), at the same place in the line, which here, in the same text row,
+// is the same: so from 4 on one cycle later per step, up to 36, and 37-38
+// with 36.
+Step published_step(int shift) {
+    for (const Step &s : kSteps)
+        if (s.shift == shift) return s;
+    Step s{shift, {}, 6, 0, {}};
+    s.delay = 14 + (shift < 4 ? 0 : shift > 36 ? 32 : shift - 4);
+    u8 v1 = 0x35, v2 = u8(0xED - 4 * (shift - 5));
+    if (shift < 4) v1 = u8(0x29 + 4 * (shift - 1));
+    if (shift > 36) v1 = u8(0x39 + 4 * (shift - 37));
+    if (shift <= 4) v2 = 0xF1;
+    if (shift > 36) v2 = 0x71;
+    s.values = {v1, v2};
+    return s;
+}
 
 std::string delay_code(int cycles) {
     std::string s;
@@ -253,10 +282,11 @@ bool read_png(const std::string &path, std::vector<u8> &rgb) {
     return plain && ok;
 }
 
-// The screenshots after the program ran from BASIC: with shift 0 the
-// untouched screen; with shift n every text row from 13 on shows the matrix
-// n positions earlier (the text n cells further right, the first n cells
-// from the end of the row above), and all else is the same picture.
+// The screenshots after the program ran from BASIC, one per step of the
+// table: with shift 0 the untouched screen; with shift n every text row
+// from 13 on shows the matrix n positions earlier (the text n cells further
+// right, the first n cells from the end of the row above), and all else is
+// the same picture.
 TEST(TedHsp, ScreenshotShowsTheTextMovedByTheShift) {
     K4TempDir dir;
     ASSERT_TRUE(dir.ok());
@@ -267,11 +297,11 @@ TEST(TedHsp, ScreenshotShowsTheTextMovedByTheShift) {
         ASSERT_TRUE(read_png(dir.file("a.png"), rgb));
     };
     std::vector<u8> plain;
-    shot(kSteps[0], plain);
+    shot(published_step(0), plain);
     // the window's row of raster line l (lines 296-311, then 0-223)
     auto px = [](const std::vector<u8> &rgb, int x, int line) { return &rgb[size_t(((line + 16) * WINDOW_W + x) * 3)]; };
-    for (const Step &s : kSteps) {
-        if (s.shift == 0) continue;
+    for (int shift = 1; shift < 40; shift++) {
+        const Step s = published_step(shift);
         std::vector<u8> got;
         shot(s, got);
         int bad = 0;
@@ -289,6 +319,29 @@ TEST(TedHsp, ScreenshotShowsTheTextMovedByTheShift) {
                     ADD_FAILURE() << "shift " << s.shift << ": line " << line << " pixel " << x;
             }
         }
+    }
+}
+
+// A program that lands the counter past the line increment over and over
+// keeps one raster line going: every call still returns, and the picture
+// stays inside the screen buffer (the sanitizer build checks the writes).
+TEST(TedHsp, LineKeptGoingForEverStaysInTheScreen) {
+    auto m = std::make_unique<MEM>();
+    auto cpu = std::make_unique<CPU>(m.get());
+    m->cpu = cpu.get();
+    // sei; display on; lda #$3D; loop: sta $FF1E; jmp loop
+    const u8 code[] = {0x78, 0xA9, 0x1B, 0x8D, 0x06, 0xFF, 0xA9, 0x3D, 0x8D, 0x1E, 0xFF, 0x4C, 0x08, 0x10};
+    memcpy(m->ram + 0x1000, code, sizeof code);
+    cpu->pc = 0x1000;
+    cpu->cycle = 1;
+    for (int f = 0; f < 4; f++) m->ted_process();
+    const u32 line = m->beamy;
+    for (int f = 0; f < 4; f++) {
+        m->ted_process();
+        EXPECT_EQ(m->beamy, line);
+        EXPECT_GE(m->scrptr, m->screen);
+        EXPECT_LT(m->scrptr, m->screen + SCREEN_W * SCREEN_H);
+        EXPECT_LE(std::abs(m->hdrift), 4 * SCREEN_W);
     }
 }
 

@@ -532,8 +532,9 @@ TEST(TedRaster, RunsOfStepsDecideLikeSingleSteps) {
 namespace {
 
 // The real processor through the engine, which runs stretches of border and
-// of text in ROM characters as one run of cycles, against the same program
-// stepped literally. The program reads the dot counter, the line and timer
+// of the window as one run of cycles, against the same program stepped
+// literally, in text from ROM or RAM characters and in the bitmap modes,
+// where the program's stores land in the glyphs or the bitmap being drawn. The program reads the dot counter, the line and timer
 // 1 into RAM, steps the border colour, writes the video matrix, switches
 // between single and double clock, and takes timer and raster interrupts
 // from RAM (all RAM mapped), whose handler changes the background.
@@ -566,8 +567,20 @@ const u8 kHandler[] = {
 };
 
 TEST(TedRaster, RunsOfCyclesMatchTheProcessorStepped) {
-    for (u8 ff06 : {0x1B, 0x0B}) {  // display on (ROM characters), off
-        SCOPED_TRACE(int(ff06));
+    struct Case {
+        u8 ff06, ff07, ff12, ff13;
+    } cases[] = {
+        {0x1B, 0x08, 0x04, 0xD0},  // characters from ROM
+        {0x0B, 0x08, 0x04, 0xD0},  // display off
+        {0x1B, 0x08, 0x00, 0x30},  // characters from RAM at $3000
+        {0x1B, 0x18, 0x00, 0x30},  // the same, multicolour
+        {0x3B, 0x08, 0x08, 0xD0},  // hires bitmap at $2000
+        {0x3B, 0x18, 0x08, 0xD0},  // multicolour bitmap
+    };
+    for (const Case &c : cases) {
+        const u8 ff06 = c.ff06;
+        SCOPED_TRACE(testing::Message() << std::hex << int(c.ff06) << " " << int(c.ff07) << " " << int(c.ff12) << " "
+                                        << int(c.ff13));
         std::unique_ptr<MEM> m[2];
         std::unique_ptr<CPU> cpu[2];
         TedState state[2];
@@ -580,8 +593,9 @@ TEST(TedRaster, RunsOfCyclesMatchTheProcessorStepped) {
             memcpy(m[k]->ram + 0x1080, kHandler, sizeof kHandler);
             m[k]->ram[0xFFFE] = 0x80;
             m[k]->ram[0xFFFF] = 0x10;
-            m[k]->wrt(0xFF12, 0x04);  // characters from ROM
-            m[k]->wrt(0xFF13, 0xD0);
+            m[k]->wrt(0xFF07, c.ff07);
+            m[k]->wrt(0xFF12, c.ff12);
+            m[k]->wrt(0xFF13, c.ff13);
             m[k]->wrt(0xFF06, ff06);
             cpu[k]->pc = 0x1000;
             cpu[k]->st = 0x24;

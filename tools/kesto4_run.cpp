@@ -27,6 +27,7 @@
 #include "shell/typist.h"
 #include "peripherals/sound.h"
 #include "peripherals/archdep.h"
+#include "peripherals/d64.h"
 #include "peripherals/drive1541.h"
 #include "peripherals/truedrive.h"
 
@@ -44,6 +45,7 @@ struct Options {
     const char *load = nullptr;
     const char *type = nullptr;
     const char *drive_dir = nullptr;
+    const char *disk = nullptr;
     bool true_drive = false;
     const char *until_text = nullptr;
     const char *save_state = nullptr;
@@ -72,7 +74,9 @@ const char USAGE[] =
     "                        full bitmap modes it is the text screen that GRAPHIC 0 brings back\n"
     "  --wav OUT.wav         record the sound, 44100 Hz, 8-bit mono\n"
     "  --drive-dir DIR       the disk drive's directory instead of $HOME/zeft\n"
-    "  --true-drive          device 8 is the true 1541 on the serial bus; a .d64 --load goes into it\n"
+    "  --disk IMAGE.d64      put the disk image in drive 8 (nothing is loaded)\n"
+    "  --true-drive          device 8 is the true 1541 on the serial bus; the --disk or .d64 --load\n"
+    "                        image goes into it\n"
     "  --load-state FILE     start from the machine state in FILE instead of a fresh start\n"
     "  --save-state FILE     at the end, write the machine state to FILE\n"
     "  --until-text TEXT     stop with status 0 once TEXT is on the text screen, else status 1\n"
@@ -346,8 +350,8 @@ bool write_screenshot(const char *path, const MEM &m) {
 int check_files(Options &o) {
     if (o.load) {
         static char found[ZEFT_PATH_MAX];
-        // The disk image only starts a typed disk load from the drive
-        // directory, so its name may also be one of that directory's files.
+        // A bare disk image name may also be one of the drive directory's
+        // files.
         struct stat st;
         if (k4_has_type(o.load, ".d64") && stat(o.load, &st) != 0 && !strchr(o.load, '/')) {
             int n = snprintf(found, sizeof found, "%s/%s", ad_get_drive_dir(), o.load);
@@ -355,6 +359,13 @@ int check_files(Options &o) {
         }
         if (!k4_check_load_file("kesto4-run", "--load", o.load)) return 2;
         if (strlen(o.load) >= size_t(ZEFT_PATH_MAX)) return usage_error("--load %s: path too long", o.load);
+    }
+    if (o.disk) {
+        const char *why = nullptr;
+        if (d64_check(o.disk, &why) != D64_OK) {
+            fprintf(stderr, "kesto4-run: --disk %s: %s\n", o.disk, why);
+            return 2;
+        }
     }
     if (o.load_state) {
         if (o.load) return usage_error("--load and --load-state exclude each other: %s", o.load_state);
@@ -405,6 +416,8 @@ int parse(int argc, char **argv, Options &o) {
             o.true_drive = true;
         } else if (a == "--bench") {
             o.bench = true;
+        } else if (a == "--disk") {
+            if (!value(o.disk)) return usage_error("%s needs a disk image", a.c_str());
         } else if (a == "--show-frames") {
             o.show_frames = true;
         } else if (a == "--play-sound") {
@@ -497,10 +510,12 @@ int main(int argc, char **argv) {
 
     if (o.true_drive) {
         k4_true_drive_on(m);
-        if (o.load && k4_has_type(o.load, ".d64")) {
-            int r = k4_true_drive_insert(o.load);
+        // the image of --disk, else a .d64 to load
+        const char *img = o.disk ? o.disk : o.load && k4_has_type(o.load, ".d64") ? o.load : nullptr;
+        if (img) {
+            int r = k4_true_drive_insert(img);
             if (r != DRIVE_OK) {
-                fprintf(stderr, "kesto4-run: --load %s: %s\n", o.load,
+                fprintf(stderr, "kesto4-run: %s %s: %s\n", o.disk ? "--disk" : "--load", img,
                         r == DRIVE_BAD_IMAGE ? "not a D64 image" : "cannot be read");
                 return 2;
             }
@@ -508,6 +523,10 @@ int main(int argc, char **argv) {
     }
 
     // As the menu does it: reset now, load at the end of the tenth frame.
+    if (o.disk && d64_mount(o.disk) != D64_OK) {
+        fprintf(stderr, "kesto4-run: --disk %s: cannot be mounted\n", o.disk);
+        return 2;
+    }
     if (o.load) zeft_set_load_prg(o.load, k4_has_type(o.load, ".zip"));
     bool until = o.until_text || o.until_addr >= 0;
     bool reached = false;

@@ -31,6 +31,7 @@
 #include "config/kbd_map.h"
 #include "hw/gp2x_psp.h"
 #include "peripherals/archdep.h"
+#include "peripherals/d64.h"
 #include "ui/psp_kbd.h"
 #include "ui/psp_menu_loop.h"
 #include "ui/psp_sdl.h"
@@ -82,7 +83,8 @@ void fold(const char *in, char *out) {
 
 bool kind_listed(int ext) {
     if (ext == user_file_format) return true;
-    if (ext == FMGR_FORMAT_ZIP && user_file_format != FMGR_FORMAT_KBD) return true;
+    if (ext == FMGR_FORMAT_ZIP && user_file_format != FMGR_FORMAT_KBD && user_file_format != FMGR_FORMAT_D64)
+        return true;
     return user_file_format == FMGR_FORMAT_PRG && (ext == FMGR_FORMAT_D64 || ext == FMGR_FORMAT_TAP);
 }
 
@@ -517,8 +519,16 @@ int psp_fmgr_menu(int kind) {
     } else {
         int op = 0;
         switch (psp_fmgr_getExtId(path)) {
-        case FMGR_FORMAT_PRG:
         case FMGR_FORMAT_D64:
+            // The main menu's disk line mounts only; Load PRG also starts
+            // the first file.
+            if (kind == FMGR_FORMAT_D64) {
+                op = d64_mount(path) == D64_OK ? 0 : 1;
+                break;
+            }
+            op = zeft_set_load_prg(path, 0);
+            break;
+        case FMGR_FORMAT_PRG:
         case FMGR_FORMAT_TAP: op = zeft_set_load_prg(path, 0); break;
         case FMGR_FORMAT_STA: op = zeft_load_state(path); break;
         case FMGR_FORMAT_KBD: op = psp_kbd_load_mapping(path); break;

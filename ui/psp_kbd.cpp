@@ -5,6 +5,8 @@
 // -2/-3 (the layers) do something.
 #include "ui/psp_kbd.h"
 
+#include <cstring>
+
 #include "config/global.h"
 #include "hw/gp2x_psp.h"
 #include "shell/loader.h"
@@ -253,6 +255,16 @@ void psp_kbd_display_active_mapping() {
     u16 blue = psp_sdl_rgb(0, 0, 255), black = psp_sdl_rgb(0, 0, 0);
     psp_sdl_fill_rectangle(0, 0, 10, 3, kbd_ltrigger_mapping_active ? blue : black, 0);
     psp_sdl_fill_rectangle(309, 0, 10, 3, kbd_rtrigger_mapping_active ? blue : black, 0);
+    // The on-screen keyboard's latched keys, in yellow just above it (the
+    // frame loop draws it at (160, 25)), so the player sees what the next
+    // key will be typed with.
+    if (orbik_mode && loc_latched) {
+        static const char *const names[] = {"SHF ", "CTL ", "C= "};
+        char text[16] = "";
+        for (int i = 0; i < 3; i++)
+            if (loc_latched & (1u << i)) strcat(text, names[i]);
+        psp_sdl_back2_print(160, 14, text, psp_sdl_rgb(255, 255, 0));
+    }
 }
 
 void psp_kbd_wait_no_button() {

@@ -2,9 +2,11 @@
 #include "ui/psp_menu.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "config/global.h"
 #include "hw/gp2x_psp.h"
+#include "peripherals/d64.h"
 #include "ui/psp_fmgr.h"
 #include "ui/psp_kbd.h"
 #include "ui/psp_menu_help.h"
@@ -22,6 +24,7 @@ enum {
     MENU_LOAD_PRG,
     MENU_KEYBOARD,
     MENU_SETTINGS,
+    MENU_DISK,
     MENU_RESET,
     MENU_BACK,
     MENU_EXIT,
@@ -62,6 +65,34 @@ psp_menu_result_t do_load_prg(int) {
     return MENU_STAY_AT_ONCE;
 }
 
+// The image in drive 8, by its file name; "none" when the drive's disk is
+// the host directory.
+void show_disk(char *text) {
+    const char *name = "none";
+    if (d64_mounted()) {
+        const char *slash = strrchr(d64_drive.path, '/');
+        name = slash ? slash + 1 : d64_drive.path;
+    }
+    // Cut to what the row has room for.
+    snprintf(text, MENU_VALUE_SIZE, "%.24s", name);
+    string_fill_with_space(text, 24);
+}
+
+// B puts an image in (without loading anything) or takes it out; X takes
+// it out.
+psp_menu_result_t do_disk(int step) {
+    if (d64_mounted()) {
+        d64_eject();
+        psp_menu_message(psp_display_screen_menu, 180, 70, "Disk ejected", MENU_YELLOW);
+        return MENU_STAY_AT_ONCE;
+    }
+    if (step < 0) return MENU_STAY_AT_ONCE;
+    int rc = psp_fmgr_menu(FMGR_FORMAT_D64);
+    if (rc == 1) return MENU_LEAVE;
+    if (rc < 0) psp_menu_message(psp_display_screen_menu, 180, 70, "Can't load file !", MENU_RED);
+    return MENU_STAY_AT_ONCE;
+}
+
 psp_menu_result_t do_keyboard(int) {
     psp_keyboard_menu();
     return MENU_STAY;
@@ -91,6 +122,7 @@ const psp_menu_item_t menu_list[MENU_ITEMS] = {
     {"Load PRG", 55, MENU_GREY, nullptr, do_load_prg},
     {"Keyboard", 65, MENU_GREY, nullptr, do_keyboard},
     {"Settings", 75, MENU_GREY, nullptr, do_settings},
+    {"Disk            :", 85, MENU_GREY, show_disk, do_disk},
     {"Reset Kesto/4", 95, MENU_GREY, nullptr, do_reset},
     {"Back Kesto/4", 105, MENU_GREY, nullptr, do_back},
     {"Exit", 125, MENU_RED, nullptr, do_exit},

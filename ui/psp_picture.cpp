@@ -29,6 +29,21 @@ int probe_png(const u8 *d, size_t n, int *w, int *h) {
     return PICTURE_PNG;
 }
 
+// Every chunk within the bytes, up to IEND. The decoder is given no PNG
+// whose chunks run past the end: a damaged length (up to 2^31 - 1) would
+// have it skip, and checksum, gigabytes that are not there.
+bool png_chunks_fit(const u8 *d, size_t n) {
+    size_t at = 8;
+    while (at + 12 <= n) {
+        u32 len = be32(d + at);
+        if (len > 0x7FFFFFFF || len > n - at - 12) return false;
+        bool end = memcmp(d + at + 4, "IEND", 4) == 0;
+        at += 12 + size_t(len);
+        if (end) return true;
+    }
+    return false;
+}
+
 // The markers up to the first start of frame, whose size is the one the
 // decoder allocates for. A scan or the end before it: no size known.
 int probe_jpeg(const u8 *d, size_t n, int *w, int *h) {
@@ -82,6 +97,10 @@ SDL_Surface *psp_picture_decode(const u8 *data, size_t size, int max_w, int max_
     }
     if (w > max_w || h > max_h) {
         say(why, "picture too large");
+        return nullptr;
+    }
+    if (kind == PICTURE_PNG && !png_chunks_fit(data, size)) {
+        say(why, "damaged picture");
         return nullptr;
     }
     SDL_RWops *rw = SDL_RWFromConstMem(data, int(size));

@@ -250,13 +250,12 @@ void psp_sdl_draw_rectangle(int x, int y, int w, int h, u16 color, int mode) {
     }
 }
 
-void psp_sdl_load_background() {
-    loc_background_tried = 1;
+int psp_sdl_load_background_from(const char *path) {
     const char *why = nullptr;
-    SDL_Surface *pic = psp_picture_load("./background.jpg", PICTURE_MAX_SIDE, PICTURE_MAX_SIDE, &why);
+    SDL_Surface *pic = psp_picture_load(path, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE, &why);
     if (!pic) {
-        if (access("./background.jpg", F_OK) == 0) fprintf(stderr, "./background.jpg not used: %s\n", why);
-        return;
+        if (access(path, F_OK) == 0) fprintf(stderr, "%s not used: %s\n", path, why);
+        return 0;
     }
     // R, G, B bytes in that order in memory, whatever the file's format.
     SDL_PixelFormat rgb = {};
@@ -272,10 +271,15 @@ void psp_sdl_load_background() {
     rgb.Aloss = 8;
     SDL_Surface *conv = SDL_ConvertSurface(pic, &rgb, SDL_SWSURFACE);
     SDL_FreeSurface(pic);
-    if (conv) {
-        if (back2_surface) SDL_FreeSurface(back2_surface);
-        back2_surface = conv;
-    }
+    if (!conv) return 0;
+    if (back2_surface) SDL_FreeSurface(back2_surface);
+    back2_surface = conv;
+    return 1;
+}
+
+void psp_sdl_load_background() {
+    loc_background_tried = 1;
+    psp_sdl_load_background_from("./background.jpg");
 }
 
 void psp_sdl_blit_background() {

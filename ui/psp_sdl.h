@@ -56,6 +56,10 @@ void psp_sdl_fill_rectangle(int x, int y, int w, int h, u16 color, int mode);
 void psp_sdl_draw_rectangle(int x, int y, int w, int h, u16 color, int mode);
 void psp_sdl_blit_background();
 void psp_sdl_load_background();
+// The background from another file (a PNG or JPEG): 1 when it replaced
+// the one in use, 0 when it was refused (a word on standard error when the
+// file is there) and the one in use stays.
+int psp_sdl_load_background_from(const char *path);
 void psp_sdl_back2_rectangle(int x, int y, int w, int h);
 void psp_sdl_back2_put_char(int x, int y, u16 color, u8 c);
 void psp_sdl_back2_print(int x, int y, const char *str, u16 color);

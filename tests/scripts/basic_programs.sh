@@ -55,8 +55,7 @@ has "?FILE NOT FOUND  ERROR"
 
 # --- DLOAD"* from the disk-image autostart -----------------------------------
 mkdir boot
-cp prog.prg boot/FIRST.PRG
-: > image.d64
+cc1541 -q -f first -w prog.prg -f second -w prog.prg image.d64 >/dev/null || fail "cc1541"
 "$K4RUN" --drive-dir "$work/boot" --load image.d64 --frames 300 --text > out.txt || fail "run failed"
 has "SEARCHING FOR \*"
 has "LOADED 42"

@@ -73,18 +73,29 @@ grep -q "not reached in 100 frames" "$tmp/err" || fail "no message for a missed 
 "$K4RUN" --frames 100 --until-ram 4000=77 2>/dev/null && fail "--until-ram met without the POKE"
 
 # --load of each type. A .prg written by SAVE on the drive, then loaded and
-# run; a .zip holding it; a .d64 name in the drive directory starts the
-# typed disk load there; a .tap is only attached.
+# run; a .zip holding it; a .d64 image (written by cc1541) is mounted and its
+# first file loaded and run, a bare .d64 name is also found in the drive
+# directory, and a file of no image size is refused; a .tap is only
+# attached.
 "$K4RUN" --frames 400 --drive-dir "$tmp/disk" \
     --type '10 PRINT "LOADED"+"OK"\nSAVE"HELLO",8\n' >/dev/null
 [ -s "$tmp/disk/HELLO.PRG" ] || fail "no HELLO.PRG saved"
 "$K4RUN" --frames 300 --load "$tmp/disk/HELLO.PRG" --until-text LOADEDOK || fail ".prg load"
 (cd "$tmp/disk" && python3 -c 'import zipfile; zipfile.ZipFile("../hello.zip","w",zipfile.ZIP_DEFLATED).write("HELLO.PRG")')
 "$K4RUN" --frames 300 --load "$tmp/hello.zip" --until-text LOADEDOK || fail ".zip load"
-touch "$tmp/disk/GAME.D64"
+cc1541 -q -n GAMES -f hello -w "$tmp/disk/HELLO.PRG" "$tmp/disk/GAME.D64" >/dev/null || fail "cc1541"
+mv "$tmp/disk/HELLO.PRG" "$tmp/HELLO.PRG"
 (cd "$tmp" && "$K4RUN" --frames 600 --drive-dir "$tmp/disk" --load GAME.D64 --until-text LOADEDOK) ||
     fail ".d64 name in the drive directory"
 (cd "$tmp" && "$K4RUN" --frames 5 --load GAME.D64 2>/dev/null) && fail ".d64 without the drive directory"
+head -c 1000 /dev/zero >"$tmp/short.d64"
+"$K4RUN" --frames 5 --load "$tmp/short.d64" 2>"$tmp/err"; rc=$?
+[ $rc -eq 2 ] && grep -q "not a D64 image" "$tmp/err" || fail "a short .d64 was not refused ($rc)"
+"$K4RUN" --frames 5 --disk "$tmp/short.d64" 2>"$tmp/err"; rc=$?
+[ $rc -eq 2 ] && grep -q "not a D64 image" "$tmp/err" || fail "--disk of a short .d64 was not refused ($rc)"
+# --disk mounts without loading: the listing comes from the image.
+"$K4RUN" --frames 600 --disk "$tmp/disk/GAME.D64" --type 'DIRECTORY\n' --until-text '"HELLO"' >/dev/null ||
+    fail "--disk listing"
 printf 'C16-TAPE-RAW\002\000\000\000\000\000\000\000\060\060\060' >"$tmp/t.tap"
 "$K4RUN" --frames 30 --load "$tmp/t.tap" --text | grep -q READY || fail ".tap attach"
 echo ok

@@ -92,6 +92,13 @@ TEST_F(Pictures, OnlyPngAndJpegWithinTheBoundAreDecoded) {
     EXPECT_EQ(psp_picture_decode(huge.data(), huge.size(), PICTURE_MAX_SIDE, PICTURE_MAX_SIDE, &why),
               nullptr);
     EXPECT_STREQ(why, "picture too large");
+    // A chunk length past the end (once a hang in the decoder, which
+    // skipped two gigabytes that are not there) and a file cut short.
+    bytes long_chunk = good;
+    long_chunk[33] = 0x7F;  // the chunk after IHDR
+    EXPECT_EQ(psp_picture_decode(long_chunk.data(), long_chunk.size(), 64, 64, &why), nullptr);
+    EXPECT_STREQ(why, "damaged picture");
+    EXPECT_EQ(psp_picture_decode(good.data(), good.size() - 3, 64, 64, &why), nullptr);
     // A header that lies about the size is caught after decoding.
     bytes lying = good;
     lying[19] = 21;  // width 21 in IHDR, the CRC now wrong as well

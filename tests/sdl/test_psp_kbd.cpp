@@ -419,9 +419,25 @@ TEST_F(Dispatch, OnScreenModifiersLatchAndInsertIsShiftDelete) {
     type(GP2X_LTRIGGER);  // digits and control keys
     frames(20);
     ASSERT_EQ(orbik_get_mode(), 1);
+    // Yellow text above the keyboard while a key is latched.
+    auto latch_shown = [] {
+        SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x07E0, 0x001F, 0);
+        SDL_Surface *saved = back_surface;
+        back_surface = s;
+        psp_kbd_display_active_mapping();
+        const u16 *px = static_cast<const u16 *>(s->pixels);
+        int n = 0;
+        for (int y = 14; y < 24; y++)
+            for (int x = 160; x < 184; x++) n += px[y * 320 + x] == psp_sdl_rgb(255, 255, 0);
+        back_surface = saved;
+        SDL_FreeSurface(s);
+        return n > 0;
+    };
+    EXPECT_FALSE(latch_shown());
     type(GP2X_UP | GP2X_LEFT | GP2X_Y);  // CTL
     frames(40);
     EXPECT_EQ(keys_down(), (std::set<int>{23}));
+    EXPECT_TRUE(latch_shown());
     type(GP2X_UP | GP2X_LEFT | GP2X_B);  // 1
     std::set<int> together;
     for (int i = 0; i < 40; i++) {
@@ -430,6 +446,7 @@ TEST_F(Dispatch, OnScreenModifiersLatchAndInsertIsShiftDelete) {
     }
     EXPECT_EQ(together, (std::set<int>{23, 7}));
     EXPECT_TRUE(keys_down().empty());
+    EXPECT_FALSE(latch_shown());
     type(GP2X_RTRIGGER | GP2X_Y);  // INS, centre cell of the symbols
     std::set<int> ins;
     for (int i = 0; i < 40; i++) {

@@ -4,6 +4,7 @@
 
 #include "menu_fixture.h"
 #include "machine/tedmem.h"
+#include "peripherals/d64.h"
 #include "ui/psp_menu.h"
 #include "ui/psp_menu_help.h"
 
@@ -166,9 +167,39 @@ TEST_F(MainMenu, LoadPrgStartsTheDeferredLoadOrSaysItCannot) {
     EXPECT_STREQ(zeft_prg_to_load_filename, "./prg/game.prg");
 }
 
+// The disk line names the image in the drive; B takes it out, and with the
+// drive empty B mounts one through the requester without loading it.
+TEST_F(MainMenu, DiskLineShowsEjectsAndMountsAnImage) {
+    std::string image = dir_.file("prg/game.d64");
+    ASSERT_TRUE(k4_write_file(image, std::string(174848, '\0')));
+    ASSERT_EQ(d64_mount(image.c_str()), D64_OK);
+    then([&] {
+        EXPECT_TRUE(shows(10, 85, "Disk            :", PSP_SDL_GREY));
+        EXPECT_TRUE(shows(120, 85, "game.d64", PSP_SDL_GREY));
+        taps(GP2X_DOWN, 3);
+        tap(GP2X_B);
+    });
+    on_message() = [&](const char *) { EXPECT_TRUE(shows(180, 70, "Disk ejected", PSP_SDL_YELLOW)); };
+    then([&] {
+        EXPECT_FALSE(d64_mounted());
+        EXPECT_TRUE(shows(120, 85, "none", PSP_SDL_CYAN));
+        tap(GP2X_B);  // the requester, on .d64 files only
+    });
+    // "..", then the image: chosen, it is mounted and nothing is loaded.
+    then([&] {
+        tap(GP2X_DOWN);
+        tap(GP2X_B);
+    });
+    EXPECT_EQ(psp_main_menu(), 1);
+    EXPECT_EQ(messages_seen(), 1);
+    EXPECT_TRUE(d64_mounted());
+    EXPECT_EQ(zeft_prg_to_load, 0);
+    d64_eject();
+}
+
 TEST_F(MainMenu, ExitAsksFirst) {
     then([&] {
-        taps(GP2X_DOWN, 5);
+        taps(GP2X_DOWN, 6);
         tap(GP2X_B);
     });
     then([&] {

@@ -1,0 +1,211 @@
+// The mounted D64 image: sizes, sector offsets, error bytes and the atomic
+// write-back (see d64.h).
+#include "peripherals/d64.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+D64Drive d64_drive;
+
+namespace {
+
+u8 loc_snapshot[D64_MAX_BYTES];
+unsigned loc_temp_serial;
+
+int loc_sectors(int t) {
+    if (t < 1 || t > D64_MAX_TRACKS) return 0;
+    return t <= 17 ? 21 : t <= 24 ? 19 : t <= 30 ? 18 : 17;
+}
+
+int loc_total_sectors() {
+    return d64_drive.tracks == 40 ? D64_SECTORS_40 : D64_SECTORS_35;
+}
+
+int loc_image_bytes() {
+    return loc_total_sectors() * (D64_SECTOR_SIZE + (d64_drive.has_errors ? 1 : 0));
+}
+
+// Index of the sector among all sectors of the disk, or -1.
+int loc_index(int t, int s) {
+    if (t < 1 || t > d64_drive.tracks || s < 0 || s >= loc_sectors(t)) return -1;
+    int n = 0;
+    for (int k = 1; k < t; k++) n += loc_sectors(k);
+    return n + s;
+}
+
+// The kind of image a file of this size is: tracks and error bytes.
+int loc_kind(long long size, u8 *tracks, u8 *errors) {
+    switch (size) {
+        case D64_SECTORS_35 * 256: *tracks = 35, *errors = 0; return 1;
+        case D64_SECTORS_35 * 257: *tracks = 35, *errors = 1; return 1;
+        case D64_SECTORS_40 * 256: *tracks = 40, *errors = 0; return 1;
+        case D64_SECTORS_40 * 257: *tracks = 40, *errors = 1; return 1;
+        default: return 0;
+    }
+}
+
+// Opens path as a regular file; O_NONBLOCK so that a FIFO cannot stall.
+int loc_open_regular(const char *path, int flags, struct stat *st) {
+    int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+int d64_check(const char *path, const char **why) {
+    static const char *unused;
+    if (!why) why = &unused;
+    if (!path || strlen(path) >= sizeof d64_drive.path) return *why = "path too long", D64_ERR_PATH;
+    struct stat st;
+    int fd = loc_open_regular(path, O_RDONLY, &st);
+    if (fd < 0) return *why = "cannot be opened as a disk image", D64_ERR_OPEN;
+    close(fd);
+    u8 t, e;
+    if (!loc_kind(st.st_size, &t, &e))
+        return *why = "not a D64 image (174848, 175531, 196608 or 197376 bytes)", D64_ERR_SIZE;
+    return *why = "", D64_OK;
+}
+
+int d64_mount(const char *path) {
+    int rc = d64_check(path, nullptr);
+    if (rc != D64_OK) return rc;
+    // The rename of a commit must replace the image itself, not a link to it.
+    char real[PATH_MAX];
+    if (!realpath(path, real) || strlen(real) >= sizeof d64_drive.path) return D64_ERR_PATH;
+    struct stat st;
+    int fd = loc_open_regular(real, O_RDONLY, &st);
+    if (fd < 0) return D64_ERR_OPEN;
+    u8 tracks, errors;
+    if (!loc_kind(st.st_size, &tracks, &errors)) {
+        close(fd);
+        return D64_ERR_SIZE;
+    }
+    static u8 bytes[D64_MAX_BYTES];
+    long long want = st.st_size, got = 0;
+    while (got < want) {
+        ssize_t n = read(fd, bytes + got, size_t(want - got));
+        if (n <= 0) break;
+        got += n;
+    }
+    close(fd);
+    if (got != want) return D64_ERR_OPEN;
+
+    // Writable only when both the file and its directory are: the commit
+    // makes a new file there.
+    char dir[PATH_MAX];
+    memcpy(dir, real, strlen(real) + 1);
+    char *slash = strrchr(dir, '/');
+    if (slash == dir)
+        dir[1] = 0;
+    else if (slash)
+        *slash = 0;
+    int fdw = open(real, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    int writable = fdw >= 0 && access(dir, W_OK | X_OK) == 0;
+    if (fdw >= 0) close(fdw);
+
+    memcpy(d64_drive.image, bytes, size_t(want));
+    memset(d64_drive.image + want, 0, size_t(D64_MAX_BYTES - want));
+    memcpy(d64_drive.path, real, strlen(real) + 1);
+    d64_drive.tracks = tracks;
+    d64_drive.has_errors = errors;
+    d64_drive.write_protected = u8(!writable);
+    d64_drive.mounted = 1;
+    return D64_OK;
+}
+
+void d64_eject() {
+    d64_drive.mounted = 0;
+    d64_drive.path[0] = 0;
+    d64_drive.write_protected = 0;
+}
+
+int d64_mounted() {
+    return d64_drive.mounted;
+}
+
+int d64_sectors_in(int t) {
+    return t >= 1 && t <= d64_drive.tracks ? loc_sectors(t) : 0;
+}
+
+namespace {
+int loc_error_of(int index) {
+    if (!d64_drive.has_errors) return 0;
+    u8 e = d64_drive.image[loc_total_sectors() * D64_SECTOR_SIZE + index];
+    return e >= 2 && e <= 11 ? e + 18 : 0;
+}
+}  // namespace
+
+int d64_read_sector(int t, int s, u8 *buf) {
+    int i = loc_index(t, s);
+    if (i < 0) return 66;
+    if (int e = loc_error_of(i)) return e;
+    memcpy(buf, d64_drive.image + i * D64_SECTOR_SIZE, D64_SECTOR_SIZE);
+    return 0;
+}
+
+int d64_write_sector(int t, int s, const u8 *buf) {
+    int i = loc_index(t, s);
+    if (i < 0) return 66;
+    if (d64_drive.write_protected) return 26;
+    // A sector whose header is damaged cannot be found to be written.
+    if (int e = loc_error_of(i)) return e;
+    memcpy(d64_drive.image + i * D64_SECTOR_SIZE, buf, D64_SECTOR_SIZE);
+    return 0;
+}
+
+void d64_snapshot() {
+    memcpy(loc_snapshot, d64_drive.image, size_t(loc_image_bytes()));
+}
+
+void d64_rollback() {
+    memcpy(d64_drive.image, loc_snapshot, size_t(loc_image_bytes()));
+}
+
+int d64_commit() {
+    if (!d64_drive.mounted) return 0;
+    if (d64_drive.write_protected) {
+        d64_rollback();
+        return 26;
+    }
+    struct stat st;
+    mode_t mode = stat(d64_drive.path, &st) == 0 ? (st.st_mode & 07777) : 0644;
+    char temp[AD_PATH_MAX + 64];
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 100; tries++) {
+        snprintf(temp, sizeof temp, "%s.kesto4-write-%d-%u", d64_drive.path, int(getpid()),
+                 loc_temp_serial++);
+        fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        d64_rollback();
+        return 25;
+    }
+    long long want = loc_image_bytes(), done = 0;
+    while (done < want) {
+        ssize_t n = write(fd, d64_drive.image + done, size_t(want - done));
+        if (n <= 0) break;
+        done += n;
+    }
+    int ok = done == want && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temp, d64_drive.path) == 0;
+    if (!ok) {
+        unlink(temp);
+        d64_rollback();
+        return 25;
+    }
+    return 0;
+}
