@@ -62,6 +62,21 @@ TEST_F(TrueDrive, MissingFileIsNotFound) {
     EXPECT_TRUE(wait_for("FILE NOT FOUND", 1000)) << screen();
 }
 
+TEST_F(TrueDrive, DirectoryListsTheDisk) {
+    start({{"DATA", k4_pattern(3000, 1)}, {"SECOND ONE", {0x01, 0x10, 1}}});
+    k.type("\x93LOAD\"$\",8\r", 0);
+    ASSERT_TRUE(wait_for("READY.", 3000)) << screen();
+    k.type("\x93LIST\r", 0);
+    ASSERT_TRUE(wait_for("BLOCKS FREE.", 200)) << screen();
+    const std::string s = screen();
+    // the name padded with $A0 as the BAM holds it; cc1541 leaves the DOS
+    // type $A0 too, which the listing shows as spaces
+    EXPECT_NE(s.find("0 \"KESTO TEST######\" K4\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("12   \"DATA\"             PRG"), std::string::npos) << s;
+    EXPECT_NE(s.find("1    \"SECOND ONE\"       PRG"), std::string::npos) << s;
+    EXPECT_NE(s.find("651 BLOCKS FREE."), std::string::npos) << s;
+}
+
 // Our loader-like program (tests/progs/mwme.s): drive code uploaded with
 // M-W and started with M-E reads sectors straight from VIA2's GCR stream;
 // the raw bytes come back by M-R and are decoded here.

@@ -4,8 +4,8 @@
 
         .include "dos.inc"
 
-        .export open_file, file_byte
-        .import do_job, set_status
+        .export open_file, file_byte, read_block, job_error
+        .import do_job, set_status, open_dir, dir_byte
 
         .segment "CODE3"
 
@@ -33,6 +33,12 @@ open_file:
 @ended: sty     NAMELEN
         cpy     NAMEST
         beq     @notfound
+        ldx     NAMEST          ; "$": the listing
+        lda     CMDBUF,x
+        cmp     #'$'
+        bne     :+
+        jmp     open_dir
+:
         lda     #18             ; the directory: track 18 from sector 1
         sta     DIRTRK
         lda     #1
@@ -171,7 +177,10 @@ file_byte:
         lda     FSTATE
         cmp     #1
         beq     @file
-        sec
+        cmp     #2
+        bne     :+
+        jmp     dir_byte
+:       sec
         rts
 @file:  ldy     FPOS
         lda     FILEBUF,y
