@@ -79,7 +79,7 @@ void Drive1541::reset() {
     via2.pa_pins = 0xFF;
     via2.ca1_level = 1;
     mechanics();
-    if (bus) bus->port_written();
+    set_host(host);
     update_irq();
 }
 
@@ -108,8 +108,7 @@ void Drive1541::write(u32 addr, u8 value) {
         via1.advance_to(t);
         via1.write(a, value);
         // our own pulls show on our own inputs
-        const u8 h = bus ? SerialBus::host_pulls(bus->mem->ram[0], bus->mem->ram[1]) : 0;
-        bus_changed(u8(h | pulls(h & IEC_ATN)));
+        set_host(host);
     } else {
         via2.advance_to(t);
         via2.write(a, value);
@@ -152,6 +151,11 @@ u8 Drive1541::pulls(u8 atn_low) const {
     // PB4 is the ATN acknowledge: DATA is held while ATN differs from it
     if ((pb & 0x02) || (u8(atn_low ? 1 : 0) ^ ((pb >> 4) & 1))) l |= IEC_DATA;
     return l;
+}
+
+void Drive1541::set_host(u8 lines) {
+    host = lines;
+    bus_changed(u8(lines | pulls(lines & IEC_ATN)));
 }
 
 void Drive1541::bus_changed(u8 lines) {

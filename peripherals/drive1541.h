@@ -104,8 +104,9 @@ class Drive1541 {
 
     // The bus lines this drive pulls (IEC_DATA, IEC_CLK), given ATN.
     u8 pulls(u8 atn_low) const;
-    // The bus changed: new pins for VIA1 (lines pulled low as IEC_* bits).
-    void bus_changed(u8 lines);
+    // The lines the others on the bus pull (IEC_* bits): new pins for VIA1.
+    void set_host(u8 lines);
+    u8 host = 0;
 
     // The processor's accesses (DriveBus in drive1541.cpp).
     u8 read(u32 addr);
@@ -121,6 +122,7 @@ class Drive1541 {
     void end_run();
 
    private:
+    void bus_changed(u8 lines);  // all lines pulled, ours included
     void update_irq() { irq_line = u8(via1.irq() || via2.irq()); }
     void mechanics();  // VIA2 port B or PCR written
     void byte_boundary();

@@ -7,7 +7,6 @@
 
 SerialBus *g_serialbus = nullptr;
 
-
 namespace {
 // PAL: 17,734,475 Hz / 10 half-ticks a second; the drive's 1 MHz over it.
 constexpr u64 kDriveNum = 2000000;
@@ -44,8 +43,7 @@ u8 SerialBus::port_read() {
 
 void SerialBus::port_written() {
     if (!drive) return;
-    const u8 h = host_pulls(mem->ram[0], mem->ram[1]);
-    drive->bus_changed(u8(h | drive->pulls(h & IEC_ATN)));
+    drive->set_host(host_pulls(mem->ram[0], mem->ram[1]));
 }
 
 void iec_attach(MEM &m, SerialBus *bus) {

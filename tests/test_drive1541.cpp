@@ -6,6 +6,7 @@
 
 #include "drive1541_fixture.h"
 #include "peripherals/gcr.h"
+#include "peripherals/iecbus.h"
 #include "peripherals/via6522.h"
 
 namespace {
@@ -189,6 +190,89 @@ TEST(Drive1541, SleepsWhileIdle) {
     d.run_until(c0 + 1000000);
     // the job queue's 10 ms timer still wakes it, for about 150 cycles
     EXPECT_GT(double(d.slept - s0) / double(d.clock - c0), 0.97);
+}
+
+// The computer's side of the bus played microsecond by microsecond, for the
+// handshake's limits.
+struct HostSide {
+    Drive1541 &d;
+    u8 mine = 0;  // what we pull
+    void set(u8 p) {
+        mine = p;
+        d.set_host(p);
+    }
+    void wait(u32 us) { d.run_until(d.clock + us); }
+    u8 lines() const { return u8(mine | d.pulls(mine & IEC_ATN)); }
+    // microseconds until the line is (low) as asked, or -1 after limit
+    int until(u8 line, bool low, int limit) {
+        for (int t = 0; t <= limit; t++, wait(1))
+            if (((lines() & line) != 0) == low) return t;
+        return -1;
+    }
+    // One byte as talker: EOI by holding CLK released `hold` us once the
+    // listener is ready; each bit Ts/Tv us. The longest the DATA pulse of
+    // an EOI acknowledge lasted goes to eoi_pulse. False on a time-out.
+    int eoi_pulse = 0;
+    bool send(u8 b, int hold, int ts, int tv) {
+        set(mine & ~IEC_CLK);
+        if (until(IEC_DATA, false, 5000) < 0) return false;
+        eoi_pulse = 0;
+        int cur = 0;
+        for (int t = 0; t < hold; t++, wait(1)) {
+            cur = (lines() & IEC_DATA) ? cur + 1 : 0;
+            if (cur > eoi_pulse) eoi_pulse = cur;
+        }
+        // a pulse still going on when the hold ends: to its end
+        while (cur && (lines() & IEC_DATA) && cur < 1000) cur++, wait(1);
+        if (cur > eoi_pulse) eoi_pulse = cur;
+        const u8 atn = mine & IEC_ATN;
+        for (int i = 0; i < 8; i++) {
+            const u8 p = u8(atn | IEC_CLK | (((b >> i) & 1) ? 0 : IEC_DATA));
+            set(p);
+            wait(u32(ts));
+            set(u8(p & ~IEC_CLK));  // the bit is valid
+            wait(u32(tv));
+            set(u8(atn | IEC_CLK));
+        }
+        return until(IEC_DATA, true, 1000) >= 0;
+    }
+};
+
+TEST(Drive1541, HandshakeAtTheLimitsOfTheTimingTable) {
+    static Drive1541 d;
+    d.reset();
+    d.run_until(d.clock + 100000);
+    HostSide h{d};
+    // ATN: the drive holds DATA at once (the hardware's answer, well within 1 ms)
+    h.set(IEC_ATN | IEC_CLK);
+    EXPECT_EQ(h.until(IEC_DATA, true, 1000), 0);
+    // LISTEN 8, SECOND 15 with the shortest bit times our KERNAL makes (33
+    // us at double clock); the table's 20 us is the 1540's, which a 1541
+    // takes only after UI-
+    ASSERT_TRUE(h.send(0x28, 0, 33, 33));
+    ASSERT_TRUE(h.send(0x6F, 0, 33, 33));
+    h.wait(50);  // the drive takes the command after the frame
+    EXPECT_EQ(d.ram[0x80], 0x80) << "listening";
+    EXPECT_EQ(d.ram[0x82], 15);
+    h.wait(30);
+    h.set(IEC_CLK);  // ATN released, we talk
+    h.wait(100);
+    // Tne: a talker may keep CLK released up to 200 us without meaning EOI;
+    // 250 us is an EOI, answered by DATA held at least 60 us
+    struct Case {
+        int hold;
+        bool eoi;
+    };
+    const Case cases[] = {{0, false}, {150, false}, {190, false}, {250, true}, {400, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "CLK released " << c.hold << " us");
+        ASSERT_TRUE(h.send('U', c.hold, 70, 60));
+        EXPECT_EQ(h.eoi_pulse >= 60, c.eoi) << h.eoi_pulse;
+        EXPECT_EQ(d.ram[0x85] == 0x80, c.eoi);
+        h.wait(100);  // Tbb
+    }
+    EXPECT_EQ(d.ram[0x87], 5);  // the bytes the command channel took
+    EXPECT_EQ(memcmp(d.ram + 0x200, "UUUUU", 5), 0);
 }
 
 }  // namespace
