@@ -85,10 +85,7 @@ void Drive1541::reset() {
 
 // -- the processor's map ------------------------------------------------
 
-u8 Drive1541::read(u32 addr) {
-    if (addr & 0x8000) return rom[addr & 0x3FFF];
-    const u32 a = addr & 0x1FFF;
-    if (a < 0x1800) return ram[a & 0x7FF];
+u8 Drive1541::read_io(u32 a) {
     VIA6522 &v = a < 0x1C00 ? via1 : via2;
     v.advance_to(now());
     const u8 r = v.read(a);
@@ -96,13 +93,7 @@ u8 Drive1541::read(u32 addr) {
     return r;
 }
 
-void Drive1541::write(u32 addr, u8 value) {
-    if (addr & 0x8000) return;
-    const u32 a = addr & 0x1FFF;
-    if (a < 0x1800) {
-        ram[a & 0x7FF] = value;
-        return;
-    }
+void Drive1541::write_io(u32 a, u8 value) {
     const u64 t = now();
     if (a < 0x1C00) {
         via1.advance_to(t);

@@ -108,9 +108,23 @@ class Drive1541 {
     void set_host(u8 lines);
     u8 host = 0;
 
-    // The processor's accesses (DriveBus in drive1541.cpp).
-    u8 read(u32 addr);
-    void write(u32 addr, u8 v);
+    // The processor's accesses (DriveBus in drive1541.cpp): RAM and ROM
+    // here, the VIAs out of line.
+    u8 read(u32 addr) {
+        if (addr & 0x8000) return rom[addr & 0x3FFF];
+        const u32 a = addr & 0x1FFF;
+        return a < 0x1800 ? ram[a & 0x7FF] : read_io(a);
+    }
+    void write(u32 addr, u8 v) {
+        if (addr & 0x8000) return;
+        const u32 a = addr & 0x1FFF;
+        if (a < 0x1800)
+            ram[a & 0x7FF] = v;
+        else
+            write_io(a, v);
+    }
+    u8 read_io(u32 a);  // a: address bits 0-12, $1800-$1FFF
+    void write_io(u32 a, u8 v);
     const u8 *fetch3(u32 addr) const;
     // RAM and ROM without side effects (0 for the VIAs): for tests and the
     // idle test.
