@@ -12,6 +12,9 @@
 #include <cstring>
 
 #include "machine/cpu.h"
+#include "peripherals/iecbus.h"
+
+u32 k4_raster_lines = 0;
 
 #define X40(s) s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s
 #define X6(s) s s s s s s
@@ -699,4 +702,5 @@ void load_rowstart(MEM &m, u32 reg, u8 v) {
 
 void MEM::ted_process() {
     ted::run_frame(*this, *cpu);
+    if (porthook) iec_end_frame(*this);
 }

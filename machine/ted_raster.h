@@ -16,6 +16,11 @@
 #include "machine/ted_render.h"
 #include "machine/tedmem.h"
 
+// Raster lines begun since start-up, all machines together (wraps): the
+// serial bus's clock (peripherals/iecbus.h). Not machine state: the bus
+// counts only the lines between two of its own looks.
+extern u32 k4_raster_lines;
+
 namespace ted {
 
 // A program that keeps moving the line counter back before line 260 would
@@ -198,6 +203,7 @@ void run_frame(MEM &m, Proc &proc) {
         if (r.bx == 456) {
             m.beamx = r.bx = 0;
             m.beamy++;
+            k4_raster_lines++;
             m.scrptr = r.sp;
             start_line(m);
             r.sp = m.scrptr;
