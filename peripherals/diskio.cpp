@@ -791,7 +791,12 @@ void InterpretInputBuffer_PCDir() {
     loc_load(name);
 }
 
+u8 IEC_PortOn = 1;
+
 u8 ReadParallelIEC(u32 addr) {
+    // Switched off, the port keeps nothing written to it, so the KERNAL's
+    // probe finds no drive there and goes to the serial bus.
+    if (!IEC_PortOn) return 0;
     switch (addr & 0xFFFF) {
         case 0xFEF0: return IEC_Data;
         case 0xFEF1: return IEC_Status;
@@ -801,6 +806,7 @@ u8 ReadParallelIEC(u32 addr) {
 }
 
 void WriteParallelIEC(u32 addr, u8 value) {
+    if (!IEC_PortOn) return;
     switch (addr & 0xFFFF) {
         case 0xFEF0:
             switch (IEC_DriveStatus) {
