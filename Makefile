@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PLATFORM   ?= host
 # `make fuzz`: seconds per target, which targets (default all built:
-# prg zip tap settings mapping drive d64 load_check help requester picture
+# prg zip tap tapeload settings mapping drive d64 load_check help requester picture
 # and the others' ones) and how many run at once.
 FUZZ_SECONDS ?= 30
 FUZZ_TARGETS ?=
@@ -19,6 +19,8 @@ PACKAGES = build-essential cmake pkg-config libgtest-dev libpng-dev zlib1g-dev \
 FUZZ_PACKAGES = clang libclang-rt-14-dev
 # `make bench` counts instructions with callgrind.
 BENCH_PACKAGES = valgrind
+# The true drive's tests make and read D64 images with these.
+PACKAGES += cc1541 cbmconvert
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps fuzz-deps build asan test test-plain test-asan fuzz run runtime clean bench bench-deps compare

@@ -12,6 +12,9 @@
 #include <cstring>
 
 #include "machine/cpu.h"
+#include "peripherals/iecbus.h"
+
+u32 k4_raster_lines = 0;
 
 #define X40(s) s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s
 #define X6(s) s s s s s s
@@ -263,6 +266,7 @@ inline void count_down(MEM &m, i32 c) {
     if (m.t1on) m.t1count -= c;
     if (m.t2on) m.t2count -= c;
     if (m.t3on) m.t3count -= c;
+    if (m.tapeon) m.tapecount -= c;
 }
 
 // Steps [done, to) of a border run. Timers count in each step that starts at
@@ -353,7 +357,8 @@ i32 run_steps(MEM &m, CPU &cpu, Run &r, const Stride &st, u32 shift, u32 n) {
 // count on, far from any flag.
 u32 timer_horizon(const MEM &m, u32 first, u32 every) {
     u32 h = ~0u;
-    const i32 counts[3] = {m.t1on ? m.t1count : 0, m.t2on ? m.t2count : 0, m.t3on ? m.t3count : 0};
+    const i32 counts[4] = {m.t1on ? m.t1count : 0, m.t2on ? m.t2count : 0, m.t3on ? m.t3count : 0,
+                           m.tapeon ? m.tapecount : 0};
     for (i32 c : counts)
         if (c > 0 && first + every * u32(c - 1) < h) h = first + every * u32(c - 1);
     return h;
@@ -622,7 +627,10 @@ static i32 window_x(const MEM &m, u32 bx) {
 // after it, cells count to the line's end, past the last fetch, as the
 // routine's last step (three writes, the third one cell on from the window's
 // end) needs for its 39.
+u32 moves_this_call;
+
 void move_hcount(MEM &m, u8 v) {
+    if (++moves_this_call > kMaxMovesPerCall) m.endofframe = 1;
     const u32 from = m.beamx;
     const u32 dot = (from + 456 - kHcountZero) % 456;
     u32 want = ((u32(u8(~v)) & 0xFC) << 1) | (dot & 7);
@@ -734,4 +742,5 @@ void load_rowstart(MEM &m, u32 reg, u8 v) {
 
 void MEM::ted_process() {
     ted::run_frame(*this, *cpu);
+    if (porthook) iec_end_frame(*this);
 }

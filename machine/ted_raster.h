@@ -16,6 +16,11 @@
 #include "machine/ted_render.h"
 #include "machine/tedmem.h"
 
+// Raster lines begun since start-up, all machines together (wraps): the
+// serial bus's clock (peripherals/iecbus.h). Not machine state: the bus
+// counts only the lines between two of its own looks.
+extern u32 k4_raster_lines;
+
 namespace ted {
 
 // A program that keeps moving the line counter back before line 260 would
@@ -24,6 +29,13 @@ namespace ted {
 // of line starts, wherever the raster stands; the next call goes on from
 // there. A program that stretches a frame by a few lines is not affected.
 constexpr u32 kMaxLinesPerCall = 4 * 312;
+// Dot counter moves ($FF1E) in the current run_frame call. A program that
+// keeps writing the counter back holds its line for ever, as the chip would;
+// past as many moves as the longest call has cycles the call ends all the
+// same, so the front end keeps its menus, and the next call goes on from
+// there. Kept per call, not in the machine: every call starts it at 0.
+extern u32 moves_this_call;
+constexpr u32 kMaxMovesPerCall = kMaxLinesPerCall * 114;
 
 // Starts the line beamy (already incremented): frame end at 260, the
 // display-line set-up with the row fetch on bad lines, the table for the
@@ -51,6 +63,8 @@ inline void count_timers(MEM &m) {
         m.t3count = 0xFFFF;
         m.ram[0xFF09] |= u8(0x40 | ((m.ram[0xFF0A] & 0x40) << 1));
     }
+    // the datasette counts the same single-clock ticks
+    if (m.tapeon && --m.tapecount == 0) m.tap.edge();
 }
 
 // The processor's slot at beamx, consulted after the step moved there.
@@ -69,7 +83,7 @@ struct Run {
     u32 bx;  // beamx
     u8 *sp;  // scrptr
     const char *table;
-    bool timers;  // any timer running
+    bool timers;  // any timer running, or the datasette
 };
 
 // Border steps of the real processor in one run of cycles (ted_raster.cpp):
@@ -185,11 +199,13 @@ template <class Proc>
 void run_frame(MEM &m, Proc &proc) {
     u8 *const send = m.scrend;
     u32 lines = 0;
+    moves_this_call = 0;
     Run r{m.beamx, m.scrptr, nullptr, false};
     for (;;) {
         if (r.bx == 456) {
             m.beamx = r.bx = 0;
             m.beamy++;
+            k4_raster_lines++;
             m.scrptr = r.sp;
             start_line(m);
             r.sp = m.scrptr;
@@ -197,7 +213,7 @@ void run_frame(MEM &m, Proc &proc) {
         }
         m.rasterdirty = 0;
         r.table = m.cycletable;
-        r.timers = m.t1on | m.t2on | m.t3on;
+        r.timers = m.t1on | m.t2on | m.t3on | m.tapeon;
         const bool vopen = m.displayon && i32(m.beamy) > 7 - m.rsel && i32(m.beamy) < m.rsel + 200;
         // steps left before scrptr reaches scrend (it is below it here)
         u32 lim = r.bx + u32(send - r.sp);

@@ -45,6 +45,9 @@ public:
     char romhiname[4][256];
     u32 beamx;
     u32 beamy;
+    // 1 while the serial bus owns the port: page 0 is then read through
+    // read_high, so that every read of $0001 sees the bus lines.
+    u8 porthook = 0;
     u32 hstart, hend;
     // Renderer position of a display line's first group: hstart - hshift,
     // worked out when $FF07 is written rather than at every line start.
@@ -63,6 +66,20 @@ public:
     u8 joyinput;
     CPU *cpu;
     u8 tapeplay, taperec;
+    // The processor port: ram[0] is its direction register and ram[1] what
+    // a read of $0001 gives, composed by compose_port() from the output
+    // latch (the last value written) on output bits and the input lines on
+    // input bits, so that a write never overwrites what the tape drives.
+    // Input lines: bit 4 the cassette read line (TAP); bits 6 and 7, the
+    // serial bus's CLOCK and DATA in, are set by the bus code
+    // (peripherals/iecbus.cpp), which also answers reads of $0001 while a
+    // drive is on the bus.
+    u8 portlatch;
+    u8 portin;
+    // The datasette's count (TAP): ticks to its next edge, counted down with
+    // the TED timers while tapeon.
+    u8 tapeon;
+    i32 tapecount;
     u32 freq1;
     u32 freq2;
     u32 volume;
@@ -184,7 +201,9 @@ public:
     }
     void wrt(u32 addr, u8 value) {
         addr &= 0xFFFF;
-        if (addr < 0xFD00) {
+        // one compare for both ends: the port at $0000/$0001 wraps round
+        // to the top and goes to wrt_io with the I/O page
+        if (addr - 2 < 0xFD00 - 2) {
             if (addr - watchlo < watchlen) ted::catch_up(*this);
             ram[addr] = value;
             return;
@@ -192,7 +211,13 @@ public:
         wrt_io(addr, value);
     }
 
+    // Bits 6 and 7 (the serial bus's lines) are the bus code's to set.
+    void compose_port() {
+        ram[1] = u8((ram[1] & 0xC0) | (((portlatch & ram[0]) | (portin & ~ram[0])) & 0x3F));
+    }
+
     void refresh_readmap();
+    void set_port_hook(bool on);
 
     // The TED and the bus for a machine state (machine/state.h): registers,
     // RAM, the raster engine's whole working state with the file-scope

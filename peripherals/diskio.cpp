@@ -791,7 +791,12 @@ void InterpretInputBuffer_PCDir() {
     loc_load(name);
 }
 
+u8 IEC_PortOn = 1;
+
 u8 ReadParallelIEC(u32 addr) {
+    // Switched off, the port keeps nothing written to it, so the KERNAL's
+    // probe finds no drive there and goes to the serial bus.
+    if (!IEC_PortOn) return 0;
     switch (addr & 0xFFFF) {
         case 0xFEF0: return IEC_Data;
         case 0xFEF1: return IEC_Status;
@@ -801,6 +806,7 @@ u8 ReadParallelIEC(u32 addr) {
 }
 
 void WriteParallelIEC(u32 addr, u8 value) {
+    if (!IEC_PortOn) return;
     switch (addr & 0xFFFF) {
         case 0xFEF0:
             switch (IEC_DriveStatus) {
@@ -923,6 +929,13 @@ void IEC_SaveState(StateOut &out) {
     loc_put_text(out, open_save ? slash + 1 : "", 255);
     out.put32(n);
     out.bytes(written, n);
+    // A save onto the mounted image collects its bytes here until CLOSE 1.
+    out.put8(loc_name_refused);
+    out.put8(loc_image_save);
+    out.bytes(loc_image_name, sizeof loc_image_name);
+    const u32 image_bytes = loc_image_save ? u32(loc_saved_bytes) : 0;
+    out.put32(image_bytes);
+    out.bytes(loc_image_data, image_bytes);
 }
 
 void IEC_RestoreState(StateIn &in) {
@@ -950,6 +963,11 @@ void IEC_RestoreState(StateIn &in) {
     const u32 n = in.get32();
     if (!in.check(n <= MAX_FILE)) return;
     const u8 *written = in.take(n);
+    const u8 refused = in.get8(), image_save = in.get8();
+    const u8 *image_name = in.take(sizeof loc_image_name);
+    const u32 image_bytes = in.get32();
+    if (!in.check(image_bytes <= MAX_FILE && !(image_save && open_save))) return;
+    const u8 *image_data = in.take(image_bytes);
     if (!in.check(phase <= PHASE_BUS && nameptr >= 0 && nameptr <= IMAGE_SAVENAME_SIZE && status_pos >= 0 &&
                   (status_pos == 0 || size_t(status_pos) < strlen(status_line))))
         return;
@@ -976,7 +994,15 @@ void IEC_RestoreState(StateIn &in) {
     loc_dos_mode = dos;
     memcpy(loc_status, status_line, sizeof loc_status);
     loc_status_pos = status_pos;
-    if (strcmp(dir, ad_get_drive_dir())) ad_set_drive_dir(dir);
-    loc_saved_bytes = n;
+    // The drive directory the state was made with is on record only: the
+    // one in use stays. A state file may come from anywhere, and taking its
+    // directory would let it choose where on this host the emulated
+    // program's saves land.
+    loc_name_refused = refused;
+    loc_image_save = image_save;
+    memcpy(loc_image_name, image_name, sizeof loc_image_name);
+    loc_image_name[sizeof loc_image_name - 1] = 0;
+    memcpy(loc_image_data, image_data, image_bytes);
+    loc_saved_bytes = image_save ? image_bytes : n;
     if (open_save) loc_resume_save(final, written, n);
 }

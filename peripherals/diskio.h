@@ -21,6 +21,8 @@ constexpr u8 IEC_NOT_FOUND = 2;  // load: no such file or name refused; save: no
 constexpr u8 IEC_LAST_BYTE = 3;  // the byte just read was the last one (or past the end)
 
 u8 ReadParallelIEC(u32 addr);
+// 0 while the true drive is device 8: the port then answers nothing.
+extern u8 IEC_PortOn;
 void WriteParallelIEC(u32 addr, u8 value);
 
 // Executes the command buffer: a load or the "$" listing. Called at the
@@ -35,8 +37,8 @@ class StateOut;
 class StateIn;
 
 // The drive for a machine state (machine/state.h): ports, phase, buffers,
-// the status line, the drive directory, and a save in progress with the
-// bytes it has written so far (restore writes them to a new temporary
+// the status line, the drive directory (on record; restore keeps the one in
+// use), and a save in progress with the bytes it has written so far (restore writes them to a new temporary
 // file; if that cannot be made, the save reports WRITE ERROR at its CLOSE
 // rather than the state being refused). Restore refuses (in.ok() false)
 // positions outside the buffers.

@@ -136,7 +136,7 @@ TEST_F(ConfigTest, SaveAndLoadRoundTripEveryValueShownAndTheVolume) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
               "psp_cpu_clock=166\npsp_joystick_cursor=1\npsp_skip_max_frame=3\n"
               "zeft_snd_enable=0\nzeft_render_mode=0\nzeft_speed_limiter=30\npsp_active_joystick=1\n"
-              "zeft_volume=35\n");
+              "zeft_tape_fast=1\nzeft_volume=35\n");
     EXPECT_FALSE(k4_exists(dir.file("set/default.set.tmp")));
 
     zeft_default_settings();
@@ -321,13 +321,18 @@ TEST_F(ConfigTest, StateSlots) {
     }
     EXPECT_EQ(zeft_snapshot_save_slot(0), 0);
     EXPECT_EQ(ZEFT.zeft_save_used[0], 1);
-    EXPECT_FALSE(k4_exists(dir.file("save/sav_Jumper_0.sta")));  // nothing written
-    EXPECT_EQ(zeft_snapshot_load_slot(2), 0);
+    EXPECT_TRUE(k4_exists(dir.file("save/sav_Jumper_0.sta")));
+    EXPECT_EQ(zeft_snapshot_load_slot(2), 1);  // not a state
+    EXPECT_NE(std::string(zeft_state_message()).find("not a Kesto/4 state"), std::string::npos);
+    EXPECT_EQ(zeft_snapshot_load_slot(1), 1);  // no file
+    EXPECT_STREQ(ZEFT.zeft_save_name, "Jumper");
+    EXPECT_EQ(zeft_snapshot_load_slot(0), 0) << zeft_state_message();
     EXPECT_EQ(zeft_snapshot_del_slot(2), 0);
     EXPECT_EQ(ZEFT.zeft_save_used[2], 0);
     EXPECT_FALSE(k4_exists(dir.file("save/sav_Jumper_2.sta")));
-    EXPECT_EQ(zeft_snapshot_del_slot(0), -1);  // marked, but no file
-    EXPECT_EQ(ZEFT.zeft_save_used[0], 1);
+    EXPECT_EQ(zeft_snapshot_del_slot(0), 0);
+    EXPECT_EQ(zeft_snapshot_del_slot(0), -1);  // already gone
+    EXPECT_EQ(ZEFT.zeft_save_used[0], 0);
 }
 
 TEST_F(ConfigTest, LoadStateReadsTheGamesFiles) {
