@@ -232,7 +232,7 @@ SlotPlan make_plan(const char *t) {
 // Most frequent first: programs run at double clock in the border, and the
 // window's lines are mostly without DMA.
 const SlotPlan kPlans[6] = {make_plan(Normal + 115), make_plan(Border + 115), make_plan(DMA + 115),
-                            make_plan(Normal), make_plan(Border), make_plan(DMA)};
+                            make_plan(Normal),       make_plan(Border),       make_plan(DMA)};
 
 const SlotPlan *plan_of(const char *table) {
     for (const SlotPlan &p : kPlans)
