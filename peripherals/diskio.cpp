@@ -607,9 +607,11 @@ void loc_dos_command() {
     int n = IEC_InputBufferPointer;
     loc_mr_len = 0;
     // M-R's address and count are bytes, zeros and CRs among them; only
-    // the CR that PRINT# adds is dropped.
+    // the CR (and LF) that PRINT# adds after them is dropped.
     if (n >= 5 && !loc_input_overflow && !memcmp(IEC_InputBuffer, "M-R", 3)) {
-        int raw = n - (n > 5 && IEC_InputBuffer[n - 1] == '\r');
+        int raw = n;
+        if (raw > 5 && IEC_InputBuffer[raw - 1] == '\n') raw--;
+        if (raw > 5 && IEC_InputBuffer[raw - 1] == '\r') raw--;
         loc_memory_read(IEC_InputBuffer, raw);
         loc_empty_input();
         return;
@@ -735,6 +737,7 @@ void loc_command_byte(u8 v) {
             IEC_Handshake = 0xFF;
             IEC_Status = IEC_OK;
             dc_close_all();
+            loc_chan_sa = 15;  // the UNLISTEN after it is no sa 0 command
             break;
         default:
             if (v >= 0x62 && v <= 0x6E) {
@@ -748,6 +751,9 @@ void loc_command_byte(u8 v) {
                 IEC_Handshake = 0xFF;
                 IEC_Status = IEC_OK;
                 dc_close(v & 0x0F);
+                // The UNLISTEN after a channel's CLOSE must not run the
+                // empty command buffer, which would drop sa 0's file.
+                loc_chan_sa = v & 0x0F;
             }
             loc_talked = 0;
             break;
@@ -1128,7 +1134,7 @@ void IEC_RestoreState(StateIn &in) {
     const u8 *written = in.take(n);
     const u8 chan_sa = in.get8(), chan_open = in.get8(), talked = in.get8();
     const i32 talk_old = in.geti32(), mr_len = in.geti32(), mr_pos = in.geti32();
-    if (!in.check(chan_sa <= 14 && chan_open <= 14 && talk_old >= 0 && talk_old <= IEC_OUTPUT_SIZE &&
+    if (!in.check(chan_sa <= 15 && chan_open <= 14 && talk_old >= 0 && talk_old <= IEC_OUTPUT_SIZE &&
                   mr_len >= 0 && mr_len <= 256 && mr_pos >= 0 && mr_pos <= mr_len))
         return;
     if (!in.check(phase <= PHASE_BUS && nameptr >= 0 && nameptr <= IMAGE_SAVENAME_SIZE && status_pos >= 0 &&
