@@ -15,6 +15,9 @@
 #include "config/keyvalue.h"
 #include "config/zip.h"
 #include "hw/gp2x_clock.h"
+#include "machine/cpu.h"
+#include "machine/state.h"
+#include "machine/tedmem.h"
 #include "shell/loader.h"
 
 ZEFT_t ZEFT;
@@ -275,17 +278,45 @@ int zeft_kbd_save() {
 
 void emulator_reset() { c_zeft_reset(); }
 
-// No machine-state file format exists: saving only marks the slot used,
-// loading reads nothing. Only deleting touches the file system.
+namespace {
+char loc_state_message[512];
+}  // namespace
+
+const char *zeft_state_message() {
+    return loc_state_message;
+}
+
+// The save directory is made on the first save; the state file itself is
+// written whole or not at all (machine/state.h).
 int zeft_snapshot_save_slot(int slot) {
     if (slot < 0 || slot >= ZEFT_MAX_SAVE_STATE) return 1;
+    char path[FILE_PATH];
+    if (!slot_path(path, slot)) return 1;
+    char dir[FILE_PATH];
+    snprintf(dir, sizeof dir, "%s/save", ZEFT.zeft_home_dir);
+    mkdir(dir, 0777);
+    if (k4_state_save_file(*ted8360, *machine, path, loc_state_message, sizeof loc_state_message)) return 1;
     ZEFT.zeft_save_used[slot] = 1;
     return 0;
 }
 
+int zeft_load_state_file(const char *path) {
+    // The audio thread plays from the generator the state replaces.
+    const i32 paused = ZEFT.zeft_audio_paused;
+    ZEFT.zeft_audio_paused = 1;
+    const int rc = k4_state_load_file(*ted8360, *machine, path, loc_state_message, sizeof loc_state_message);
+    ZEFT.zeft_audio_paused = paused;
+    if (rc) return 1;
+    // a load still pending would replace the state ten frames on
+    zeft_prg_to_load = 0;
+    return zeft_load_state(path);
+}
+
 int zeft_snapshot_load_slot(int slot) {
     if (slot < 0 || slot >= ZEFT_MAX_SAVE_STATE) return 1;
-    return 0;
+    char path[FILE_PATH];
+    if (!slot_path(path, slot)) return 1;
+    return zeft_load_state_file(path);
 }
 
 int zeft_snapshot_del_slot(int slot) {

@@ -69,9 +69,18 @@ int zeft_load_state(const char *path);
 int zeft_kbd_load();
 int zeft_kbd_save();
 void emulator_reset();
+// The state slots of the save name: 0, or 1 when the slot is out of range
+// or the state cannot be written or read (zeft_state_message says why; a
+// refused state leaves the machine as it was). Loading takes the save name
+// from the file name and reads the game's mapping and settings files, as
+// zeft_load_state does, and drops a pending program load. Deleting: 0, -1
+// when the file cannot be removed, 1 out of range.
 int zeft_snapshot_save_slot(int slot);
 int zeft_snapshot_load_slot(int slot);
 int zeft_snapshot_del_slot(int slot);
+// The same load from any state file (kesto4 --load-state).
+int zeft_load_state_file(const char *path);
+const char *zeft_state_message();
 
 // The frame loop's step after each shown frame: lowers a pending countdown
 // and performs the load when it was 1.

@@ -30,7 +30,13 @@ constexpr u32 loc_button_bits[GP2X_BTN_COUNT] = {
 }  // namespace
 
 u32 gp2x_button_bit(int button) {
+    if (button == GP2X_BTN_PAUSE) return GP2X_PAUSE_KEY;
+    if (button == GP2X_BTN_FAST) return GP2X_FAST_KEY;
     return button >= 0 && button < GP2X_BTN_COUNT ? loc_button_bits[button] : 0;
+}
+
+u32 gp2x_held_buttons() {
+    return loc_CurrEventMask;
 }
 
 u32 gp2x_report_mask(u32 m) {

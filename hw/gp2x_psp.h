@@ -41,6 +41,10 @@ enum : u32 {
     GP2X_UP_LEFT = 0x20000,
     GP2X_DOWN_RIGHT = 0x40000,
     GP2X_DOWN_LEFT = 0x80000,
+    // Internal only: the desktop's pause and fast-forward keys
+    // (shell/speed.h), never reported in a poll's mask.
+    GP2X_PAUSE_KEY = 0x100000,
+    GP2X_FAST_KEY = 0x200000,
 };
 
 // Joystick button numbers of the GP2X's SDL driver.
@@ -51,6 +55,9 @@ enum {
     GP2X_BTN_A = 12, GP2X_BTN_B = 13, GP2X_BTN_X = 14, GP2X_BTN_Y = 15,
     GP2X_BTN_VOLUP = 16, GP2X_BTN_VOLDOWN = 17, GP2X_BTN_CLICK = 18,
     GP2X_BTN_COUNT = 19,
+    // Numbers no joystick sends: the desktop's pause and fast-forward keys.
+    GP2X_BTN_PAUSE = 1000,
+    GP2X_BTN_FAST = 1001,
 };
 
 // 1 if the reported mask is not 0. Never blocks.
@@ -82,6 +89,10 @@ struct gp2x_event {
     int button;  // joystick button number (DOWN, UP); a direction mask of
                  // GP2X_UP..LEFT and diagonal bits (DIRECTIONS: a gamepad's hat)
 };
+
+// Every button held at the last poll, internal bits included (the
+// diagonals, the desktop's pause and fast-forward keys).
+u32 gp2x_held_buttons();
 
 // The internal bit of a joystick button number, 0 for any other number.
 u32 gp2x_button_bit(int button);

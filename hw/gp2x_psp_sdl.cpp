@@ -75,6 +75,9 @@ constexpr HostKey loc_host_keys[] = {
     {SDLK_F10, GP2X_BTN_START, 0},
     {SDLK_KP_MULTIPLY, GP2X_BTN_VOLUP, 0},
     {SDLK_KP_DIVIDE, GP2X_BTN_VOLDOWN, 0},
+    // pause (a press toggles) and fast-forward (while held), shell/speed.h
+    {SDLK_PAUSE, GP2X_BTN_PAUSE, 0},
+    {SDLK_KP_MINUS, GP2X_BTN_FAST, 0},
     // In the menus, as a desktop user expects.
     {SDLK_UP, GP2X_BTN_UP, 1},
     {SDLK_DOWN, GP2X_BTN_DOWN, 1},

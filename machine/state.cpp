@@ -14,6 +14,7 @@
 #include "machine/cpu.h"
 #include "machine/state_io.h"
 #include "machine/tedmem.h"
+#include "peripherals/d64.h"
 #include "peripherals/diskio.h"
 #include "peripherals/sound.h"
 
@@ -24,8 +25,8 @@ constexpr u32 kHeader = 16;
 constexpr u32 kTrailer = 4;
 
 // In the order they are restored: the tape last (state.h).
-enum Part { P_ROMS, P_CPU, P_MEM, P_KEYS, P_SND, P_DRIV, P_TAPE, P_COUNT };
-const char kTags[P_COUNT][5] = {"ROMS", "CPU ", "MEM ", "KEYS", "SND ", "DRIV", "TAPE"};
+enum Part { P_ROMS, P_CPU, P_MEM, P_KEYS, P_SND, P_DRIV, P_D64, P_TAPE, P_COUNT };
+const char kTags[P_COUNT][5] = {"ROMS", "CPU ", "MEM ", "KEYS", "SND ", "DRIV", "D64 ", "TAPE"};
 
 u32 le32(const u8 *p) {
     return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24);
@@ -56,6 +57,7 @@ void save_part(int part, const MEM &m, const CPU &c, StateOut &out) {
         case P_KEYS: m.keys.save_state(out); break;
         case P_SND: sound_save_state(out); break;
         case P_DRIV: IEC_SaveState(out); break;
+        case P_D64: d64_save_state(out); break;
         case P_TAPE: m.tap.save_state(out); break;
     }
     out.end(at);
@@ -76,6 +78,7 @@ bool restore_part(int part, MEM &m, CPU &c, const Section &s) {
         case P_KEYS: m.keys.restore_state(in); break;
         case P_SND: sound_restore_state(in); break;
         case P_DRIV: IEC_RestoreState(in); break;
+        case P_D64: d64_restore_state(in); break;
         case P_TAPE: m.tap.restore_state(in); break;
         default: break;
     }
@@ -170,6 +173,9 @@ int k4_state_read(MEM &m, CPU &c, const u8 *buf, u32 len, char *msg, size_t size
         Section back[P_COUNT];
         if (undo && parse(loc_undo, undo, back, nullptr, 0) == K4_STATE_OK)
             for (int p = P_CPU; p <= part; p++) restore_part(p, m, c, back[p]);
+        if (part == P_D64)
+            return refuse(K4_STATE_TAPE, msg, size,
+                          "the disk image of the state is missing or was written since, or its section is damaged");
         if (part == P_TAPE)
             return refuse(
                 K4_STATE_TAPE, msg, size,

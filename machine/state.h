@@ -10,7 +10,8 @@
 // Sections, each exactly once: "ROMS" (CRC-32 of each of the eight ROM
 // banks, low 0-3 then high 0-3: a state runs only on the ROM contents it
 // was made on), "CPU ", "MEM " (with the raster engine), "KEYS", "SND "
-// (the sound generator), "DRIV" (the drive) and "TAPE". Each payload is the
+// (the sound generator), "DRIV" (the drive), "D64 " (its disk image, by
+// path and CRC-32) and "TAPE". Each payload is the
 // object's own save_state; its restore must take exactly the payload.
 //
 // Reading checks everything it can before it changes anything: magic,

@@ -94,9 +94,11 @@ class StateIn {
     }
     // A value the restore found impossible: the state is refused.
     void fail() { ok_ = false; }
+    // Whether the stream is still good with this check passed: false as
+    // well when an earlier read or check failed.
     bool check(bool good) {
         if (!good) ok_ = false;
-        return good;
+        return ok_;
     }
     bool ok() const { return ok_; }
     u32 left() const { return n_ - pos_; }

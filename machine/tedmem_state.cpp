@@ -5,6 +5,7 @@
 // the low ROM banks, the screen buffer, the slot tables) and an offset in
 // it. Restoring checks each against what the engine can index from it, so
 // a damaged state is refused instead of sending a fetch outside the RAM.
+#include <cstdint>
 #include <cstring>
 
 #include "machine/state_io.h"
@@ -15,8 +16,11 @@ namespace {
 
 enum Region : u8 { REG_RAM = 0, REG_ROMHI = 1, REG_ROMLO = 2 };
 
-// A character set pointer reaches 2048 bytes on (256 characters of 8).
-constexpr u32 kCharsetSpan = 2048;
+// A character set pointer reaches 1024 bytes on (128 characters of 8), or
+// 2048 with 256 characters; a 128-character set may start at $FC00.
+u32 charset_span(const MEM &m) {
+    return m.chr256 ? 2048 : 1024;
+}
 
 void put_ptr(StateOut &out, const MEM &m, const u8 *p) {
     const u8 *hi = &m.romhi[0][0], *lo = &m.romlo[0][0];
@@ -133,15 +137,7 @@ void MEM::save_state(StateOut &out) const {
     out.put8(hmoved);
     out.puti32(hdrift);
     out.puti32(hjump);
-    // the engine's file-scope state
-    out.puti32(ted::charline);
-    out.puti32(ted::tmp);
-    out.puti32(ted::x);
-    out.puti32(ted::y);
-    out.puti32(i32(ted::grram - grbase));
-    out.puti32(i32(ted::colorram - ram));
-    out.put8(ted::chr);
-    // the character DMA of the line and where the bitmap fetches read
+    // the line's character DMA and the bitmap's source
     out.put8(linedma);
     out.put8(clrpending);
     out.put8(dmastarted);
@@ -149,6 +145,20 @@ void MEM::save_state(StateOut &out) const {
     out.bytes(chrsave, sizeof chrsave);
     put_ptr(out, *this, grbase);
     out.put32(grmask);
+    // the engine's file-scope state
+    out.puti32(ted::charline);
+    out.puti32(ted::tmp);
+    out.puti32(ted::x);
+    out.puti32(ted::y);
+    // Rows the engine set up in another MEM (tests run several; the file
+    // scope is shared) are not this machine's: its next display line sets
+    // them up afresh.
+    // The bitmap row is an offset from grbase, the bitmap's source.
+    const long gr = long(uintptr_t(ted::grram) - uintptr_t(grbase)),
+               co = long(uintptr_t(ted::colorram) - uintptr_t(ram));
+    out.puti32(gr >= -0x10000 && gr <= 0x20000 ? i32(gr) : 0);
+    out.puti32(co >= 0 && co <= 0x10400 ? i32(co) : 0);
+    out.put8(ted::chr);
 }
 
 void MEM::restore_state(StateIn &in) {
@@ -203,6 +213,8 @@ void MEM::restore_state(StateIn &in) {
     in.bytes(chrbuf.data, sizeof chrbuf.data);
     in.bytes(clrbuf.data, sizeof clrbuf.data);
     charrow = in.geti32();
+    // -1 above the first row, then counted up to the engine's last row
+    in.check(charrow >= -1 && charrow <= 38);
     charrom = in.get8();
     chr256 = in.geti32();
     ecmode = in.geti32();
@@ -212,18 +224,18 @@ void MEM::restore_state(StateIn &in) {
     u8 *p;
     colorbank = (p = get_ptr(in, *this, 0x800)) ? p : fallback;
     grbank = (p = get_ptr(in, *this, 1)) ? p : fallback;
-    charrambank = (p = get_ptr(in, *this, kCharsetSpan)) ? p : fallback;
-    charrombank = (p = get_ptr(in, *this, kCharsetSpan)) ? p : fallback;
-    charset = (p = get_ptr(in, *this, kCharsetSpan)) ? p : fallback;
+    charrambank = (p = get_ptr(in, *this, charset_span(*this))) ? p : fallback;
+    charrombank = (p = get_ptr(in, *this, charset_span(*this))) ? p : fallback;
+    charset = (p = get_ptr(in, *this, charset_span(*this))) ? p : fallback;
     in.bytes(hibmcol, sizeof hibmcol);
     in.bytes(mctextcol, sizeof mctextcol);
     in.bytes(eccol, sizeof eccol);
     in.bytes(mcbmcol, sizeof mcbmcol);
-    // Row starts are counts of at most 10 bits, moved by whole rows; the
-    // fetches mask what they add to them, so generous limits are safe.
-    get_array(in, bmrowoff, -0x10000, 0x10000);
-    get_array(in, rowoff, -0x800, 0x800);
-    get_array(in, cprow, -0x800, 0x800);
+    // Row starts are 10-bit counts (bitmap offsets: the count times 8 plus
+    // the line); the row fetch adds them to the matrix unmasked.
+    get_array(in, bmrowoff, 0, 0x1FFF);
+    get_array(in, rowoff, 0, 0x3FF);
+    get_array(in, cprow, 0, 0x3FF);
     rowsmoved = in.get8();
     cpshift = in.geti32();
     hmoved = in.get8();
@@ -231,6 +243,24 @@ void MEM::restore_state(StateIn &in) {
     hjump = in.geti32();
     // end_moved_line wraps the row start once
     in.check(hdrift >= -4 * SCREEN_W && hdrift <= 4 * SCREEN_W);
+    linedma = in.get8();
+    clrpending = in.get8();
+    dmastarted = in.get8();
+    in.bytes(clrnext.data, sizeof clrnext.data);
+    in.bytes(chrsave, sizeof chrsave);
+    // The bitmap reads grbase[offset & grmask]: RAM whole, or one ROM bank.
+    const u8 gr_region = in.get8();
+    const u32 gr_off = in.get32();
+    grmask = in.get32();
+    const bool in_rom = gr_region == REG_ROMHI || gr_region == REG_ROMLO;
+    in.check(linedma <= ted::kDmaPtr && clrpending <= 1 && dmastarted <= 1 &&
+             ((gr_region == REG_RAM && gr_off == 0 && grmask == 0xFFFF) ||
+              (in_rom && gr_off % ROMBANK == 0 && gr_off < 4 * ROMBANK && grmask == 0x3FFF)));
+    grbase = !in.ok()                 ? ram
+             : gr_region == REG_ROMHI ? &romhi[0][0] + gr_off
+             : gr_region == REG_ROMLO ? &romlo[0][0] + gr_off
+                                      : ram;
+    if (!in.ok()) grmask = 0xFFFF;
     ted::charline = in.geti32();
     ted::tmp = in.geti32();
     ted::x = in.geti32();
@@ -239,25 +269,10 @@ void MEM::restore_state(StateIn &in) {
     ted::chr = in.get8();
     in.check(ted::charline >= 0 && ted::charline <= 7 && (ted::tmp == 0xF800 || ted::tmp == 0xFC00) &&
              ted::x >= 0 && ted::x <= 456 && gr >= -0x10000 && gr <= 0x20000 && co >= 0 && co <= 0x10400);
-    ted::colorram = ram + (co >= 0 && co <= 0x10400 ? co : 0);
-    linedma = in.get8();
-    clrpending = in.get8();
-    dmastarted = in.get8();
-    in.bytes(clrnext.data, sizeof clrnext.data);
-    in.bytes(chrsave, sizeof chrsave);
-    // the bitmap source: all of RAM, or the start of one ROM bank
-    const u8 *gb = get_ptr(in, *this, 1);
-    grmask = in.get32();
-    const u8 *const hi = &romhi[0][0], *const lo = &romlo[0][0];
-    const bool gb_ram = gb == ram;
-    const bool gb_rom = gb && !gb_ram && (gb - (gb >= hi && gb < hi + sizeof romhi ? hi : lo)) % ROMBANK == 0;
-    // charrow indexes rowoff (-1 to 63) one row on; the engine stops at 38
-    in.check(linedma <= ted::kDmaPtr && clrpending <= 1 && dmastarted <= 1 && charrow >= -1 &&
-             charrow <= 38 && ((gb_ram && grmask == 0xFFFF) || (gb_rom && grmask == 0x3FFF)));
-    grbase = (gb_ram || gb_rom) ? gb : ram;
-    grmask = grbase == ram ? 0xFFFF : 0x3FFF;
     // Bitmap and row fetches mask the address they form from these.
     ted::grram = const_cast<u8 *>(grbase) + (gr >= -0x10000 && gr <= 0x20000 ? gr : 0);
+    ted::colorram = ram + (co >= 0 && co <= 0x10400 ? co : 0);
+    // no run of groups is watching the RAM between two cycles
     watchlo = watchlen = 0;
     ted::batch_active = false;
     refresh_readmap();

@@ -63,3 +63,10 @@ void d64_rollback();
 // Writes the image to the host file atomically. 0, or 25 (WRITE ERROR)
 // with the image in memory rolled back to the snapshot.
 int d64_commit();
+
+class StateOut;
+class StateIn;
+// The image for a machine state (peripherals/d64_state.cpp): its path, kind
+// and a CRC-32 of its bytes, and the DOS state between commands.
+void d64_save_state(StateOut &out);
+void d64_restore_state(StateIn &in);

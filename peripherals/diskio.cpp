@@ -1096,6 +1096,13 @@ void IEC_SaveState(StateOut &out) {
     loc_put_text(out, open_save ? slash + 1 : "", 255);
     out.put32(n);
     out.bytes(written, n);
+    // A save onto the mounted image collects its bytes here until CLOSE 1.
+    out.put8(loc_name_refused);
+    out.put8(loc_image_save);
+    out.bytes(loc_image_name, sizeof loc_image_name);
+    const u32 image_bytes = loc_image_save ? u32(loc_saved_bytes) : 0;
+    out.put32(image_bytes);
+    out.bytes(loc_image_data, image_bytes);
     // The data channels; M-R's bytes are always zeros, so their count and
     // position say it all.
     out.put8(loc_chan_sa);
@@ -1132,6 +1139,11 @@ void IEC_RestoreState(StateIn &in) {
     const u32 n = in.get32();
     if (!in.check(n <= MAX_FILE)) return;
     const u8 *written = in.take(n);
+    const u8 refused = in.get8(), image_save = in.get8();
+    const u8 *image_name = in.take(sizeof loc_image_name);
+    const u32 image_bytes = in.get32();
+    if (!in.check(image_bytes <= MAX_FILE && !(image_save && open_save))) return;
+    const u8 *image_data = in.take(image_bytes);
     const u8 chan_sa = in.get8(), chan_open = in.get8(), talked = in.get8();
     const i32 talk_old = in.geti32(), mr_len = in.geti32(), mr_pos = in.geti32();
     if (!in.check(chan_sa <= 15 && chan_open <= 14 && talk_old >= 0 && talk_old <= IEC_OUTPUT_SIZE &&
@@ -1164,8 +1176,16 @@ void IEC_RestoreState(StateIn &in) {
     loc_dos_mode = dos;
     memcpy(loc_status, status_line, sizeof loc_status);
     loc_status_pos = status_pos;
-    if (strcmp(dir, ad_get_drive_dir())) ad_set_drive_dir(dir);
-    loc_saved_bytes = n;
+    // The drive directory the state was made with is on record only: the
+    // one in use stays. A state file may come from anywhere, and taking its
+    // directory would let it choose where on this host the emulated
+    // program's saves land.
+    loc_name_refused = refused;
+    loc_image_save = image_save;
+    memcpy(loc_image_name, image_name, sizeof loc_image_name);
+    loc_image_name[sizeof loc_image_name - 1] = 0;
+    memcpy(loc_image_data, image_data, image_bytes);
+    loc_saved_bytes = image_save ? image_bytes : n;
     loc_chan_sa = chan_sa;
     loc_chan_open = chan_open;
     loc_talked = talked;

@@ -35,8 +35,8 @@ class StateOut;
 class StateIn;
 
 // The drive for a machine state (machine/state.h): ports, phase, buffers,
-// the status line, the drive directory, and a save in progress with the
-// bytes it has written so far (restore writes them to a new temporary
+// the status line, the drive directory (on record; restore keeps the one in
+// use), and a save in progress with the bytes it has written so far (restore writes them to a new temporary
 // file; if that cannot be made, the save reports WRITE ERROR at its CLOSE
 // rather than the state being refused). Restore refuses (in.ok() false)
 // positions outside the buffers.

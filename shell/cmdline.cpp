@@ -11,6 +11,9 @@
 
 #include "config/global.h"
 #include "config/zip.h"
+#include "machine/cpu.h"
+#include "machine/state.h"
+#include "machine/tedmem.h"
 #include "shell/loader.h"
 
 #ifndef K4_VERSION
@@ -58,6 +61,7 @@ const char k4_front_usage[] =
     "The Plus/4 emulator with its menus. FILE (.prg, .zip, .d64 or .tap) is loaded and started\n"
     "at start-up, as the menu's Load PRG does.\n"
     "  --scale N    the window is N times 320 x 240, N from 1 to 4 (the desktop only)\n"
+    "  --load-state FILE  start from the machine state in FILE (a slot's save/sav_NAME_N.sta)\n"
     "  --help, -h   print this text and stop\n"
     "  --version    print the version and stop\n"
     "Desktop keys: the keyboard types on the Plus/4's (F1-F3 and HELP on F1-F4).\n"
@@ -68,6 +72,8 @@ const char k4_front_usage[] =
     "  keypad 0, Enter, ., +      A, B, X, Y                    F9, F10     SELECT, START\n"
     "  Page Up, Page Down         LTRIGGER, RTRIGGER            keypad * /  volume up, down\n"
     "  F11                        full screen on and off\n"
+    "  Pause                      pause on and off (handheld: VOL UP + VOL DOWN)\n"
+    "  keypad -                   fast-forward while held (handheld: L + R held)\n"
     "  In the menus the arrows move, Return chooses and Escape leaves.\n";
 
 int k4_front_parse(int argc, char **argv, K4FrontOptions *o) {
@@ -102,6 +108,14 @@ int k4_front_parse(int argc, char **argv, K4FrontOptions *o) {
             o->scale = int(n);
             continue;
         }
+        if (!strcmp(a, "--load-state")) {
+            o->load_state = i + 1 < argc ? argv[++i] : nullptr;
+            if (!o->load_state) {
+                fprintf(stderr, "kesto4: --load-state needs a file name\n");
+                return 2;
+            }
+            continue;
+        }
         if (a[0] == '-' && a[1]) {
             fprintf(stderr, "kesto4: unknown option: %s\n", a);
             return 2;
@@ -113,5 +127,19 @@ int k4_front_parse(int argc, char **argv, K4FrontOptions *o) {
         o->file = a;
     }
     if (o->file && !k4_check_load_file("kesto4", "cannot load", o->file)) return 2;
+    if (o->load_state) {
+        if (o->file) {
+            fprintf(stderr, "kesto4: a file to load and --load-state exclude each other\n");
+            return 2;
+        }
+        if (!k4_check_input_file("kesto4", "--load-state", o->load_state)) return 2;
+        // Read now, before any window opens, so that a state that is
+        // refused ends the program here; start-up loads it again for good.
+        char why[512];
+        if (k4_state_load_file(*ted8360, *machine, o->load_state, why, sizeof why)) {
+            fprintf(stderr, "kesto4: --load-state %s: %s\n", o->load_state, why);
+            return 2;
+        }
+    }
     return 0;
 }

@@ -18,6 +18,7 @@ bool k4_check_input_file(const char *prog, const char *what, const char *path);
 struct K4FrontOptions {
     int scale = 1;              // the window is scale times 320 x 240
     const char *file = nullptr;  // loaded at start-up, as the menu loads
+    const char *load_state = nullptr;  // the machine state to start from
 };
 
 // kesto4's command line. 0: go on; -1: the usage or the version was

@@ -5,6 +5,7 @@
 
 #include "config/kbd_map.h"
 #include "shell/loader.h"
+#include "shell/speed.h"
 #include "shell/typist.h"
 
 namespace {
@@ -21,6 +22,26 @@ int held_key[SDLK_LAST];
 constexpr u32 MIN_HOLD_POLLS = 3;
 u32 poll_count;
 u32 pressed_at[SDLK_LAST];
+// When the frames outrun real time (fast-forward, no limiter) a key is let
+// go once it has been down as many frames as its press would last at
+// normal speed (shell/speed.h); the desktop key is then still down.
+u32 pressed_ms[SDLK_LAST];
+u8 let_go[SDLK_LAST];
+
+u32 loc_ticks() {
+    u32 t;
+    return gp2x_script_ticks(&t) ? t : SDL_GetTicks();
+}
+
+void let_go_early() {
+    const u32 now = loc_ticks();
+    for (int s = 0; s < SDLK_LAST; s++) {
+        if (!held_key[s] || let_go[s]) continue;
+        if (!zeft_key_hold_over(poll_count - pressed_at[s], now - pressed_ms[s], MIN_HOLD_POLLS)) continue;
+        desktop_key_event(held_key[s] - 1, 0);
+        let_go[s] = 1;
+    }
+}
 struct PendingRelease {
     int id;
     u32 due;
@@ -42,6 +63,10 @@ void release_due_keys() {
 void release_key(int sym) {
     int id = held_key[sym] - 1;
     held_key[sym] = 0;
+    if (let_go[sym]) {
+        let_go[sym] = 0;
+        return;
+    }
     u32 due = pressed_at[sym] + MIN_HOLD_POLLS;
     if (i32(poll_count - due) >= 0 || pending_count == int(sizeof pending / sizeof pending[0])) {
         desktop_key_event(id, 0);
@@ -80,6 +105,7 @@ void desktop_keys_hook(const gp2x_key *k) {
     if (!k) {
         poll_count++;
         release_due_keys();
+        let_go_early();
         return;
     }
     int sym = k->sym;
@@ -95,6 +121,8 @@ void desktop_keys_hook(const gp2x_key *k) {
         if (id < 0 || held_key[sym]) return;
         held_key[sym] = id + 1;
         pressed_at[sym] = poll_count;
+        pressed_ms[sym] = loc_ticks();
+        let_go[sym] = 0;
         desktop_key_event(id, 1);
     } else if (held_key[sym]) {
         release_key(sym);
@@ -103,8 +131,9 @@ void desktop_keys_hook(const gp2x_key *k) {
 
 void desktop_keys_release_all() {
     for (int s = 0; s < SDLK_LAST; s++) {
-        if (held_key[s]) desktop_key_event(held_key[s] - 1, 0);
+        if (held_key[s] && !let_go[s]) desktop_key_event(held_key[s] - 1, 0);
         held_key[s] = 0;
+        let_go[s] = 0;
     }
     for (int i = 0; i < pending_count; i++) desktop_key_event(pending[i].id, 0);
     pending_count = 0;

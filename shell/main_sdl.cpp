@@ -20,6 +20,7 @@
 #include "shell/desktop_keys_sdl.h"
 #include "shell/main.h"
 #include "shell/palette.h"
+#include "shell/speed.h"
 #include "ui/psp_kbd.h"
 #include "ui/psp_menu.h"
 #include "ui/psp_orbik.h"
@@ -38,6 +39,39 @@ void loc_emulate_frame() {
     zeft_frames_emulated++;
     gp2x_host_frame_poll();
     psp_update_keys();
+    zeft_speed_buttons(gp2x_held_buttons());
+}
+
+// Sound stops while paused and is muted while running fast; a menu that
+// resumed it in between is overruled at the next pass.
+int loc_speed_muted;
+
+void loc_mute(int on) {
+    if (on)
+        ZEFT.zeft_audio_paused = 1;
+    else if (loc_speed_muted)
+        ZEFT.zeft_audio_paused = 0;
+    loc_speed_muted = on;
+}
+
+// The markers: PAUSE over the middle, >> in the top right corner.
+void loc_marker(int x, int y, const char *text) {
+    psp_sdl_back2_print(x + 1, y + 1, text, psp_sdl_rgb(0, 0, 0));
+    psp_sdl_back2_print(x, y, text, psp_sdl_rgb(255, 255, 0));
+}
+
+// A pass while paused: no emulation, the last picture with the marker, the
+// buttons still polled (the menu opens, the pause ends), at most fifty
+// passes a second.
+void loc_paused_pass() {
+    loc_mute(1);
+    gp2x_host_frame_poll();
+    psp_update_keys();
+    zeft_speed_buttons(gp2x_held_buttons());
+    zeft_show_frame();
+    loc_marker(145, 115, "PAUSE");
+    psp_sdl_flip();
+    SDL_Delay(20);
 }
 
 // The test hook's frozen state: the last picture stays up, and only the
@@ -56,7 +90,12 @@ void loc_emulate_frame() {
 }  // namespace
 
 void zeft_frame_pass() {
+    if (zeft_paused()) return loc_paused_pass();
     loc_emulate_frame();
+    // fast-forward: more frames a pass, without the limiter or the sound
+    const int fast = zeft_fast_forward();
+    loc_mute(fast);
+    for (int i = 1; fast && i < ZEFT_FAST_FRAMES; i++) loc_emulate_frame();
     while (ZEFT.psp_skip_cur_frame > 0) {
         // A countdown left over with skipping switched off would never run
         // out: it is dropped instead.
@@ -69,7 +108,10 @@ void zeft_frame_pass() {
     }
     ZEFT.psp_skip_cur_frame = ZEFT.psp_skip_max_frame;
     zeft_show_frame();
-    zeft_synchronize();
+    if (fast)
+        loc_marker(300, 2, ">>");
+    else
+        zeft_synchronize();
     if (psp_kbd_is_orbik_mode()) {
         orbik_moveTo(-10, -65);
         orbik_render();
@@ -118,6 +160,18 @@ extern "C" int SDL_main(int argc, char **argv) {
     // requests it: reset, ten frames, load, its own settings and mapping.
     if (const char *file = k4_front_options.file) {
         zeft_set_load_prg(file, k4_has_type(file, ".zip"));
+        psp_kbd_skip_startup_menu();
+    }
+    // Checked by the command line already; loaded again after the audio's
+    // start, which puts the sound generator back to its beginning.
+    if (const char *state = k4_front_options.load_state) {
+        SDL_LockAudio();
+        const int failed = zeft_load_state_file(state);
+        SDL_UnlockAudio();
+        if (failed) {
+            fprintf(stderr, "kesto4: --load-state %s: %s\n", state, zeft_state_message());
+            exit(2);
+        }
         psp_kbd_skip_startup_menu();
     }
     for (;;) zeft_frame_pass();

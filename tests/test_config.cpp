@@ -321,13 +321,18 @@ TEST_F(ConfigTest, StateSlots) {
     }
     EXPECT_EQ(zeft_snapshot_save_slot(0), 0);
     EXPECT_EQ(ZEFT.zeft_save_used[0], 1);
-    EXPECT_FALSE(k4_exists(dir.file("save/sav_Jumper_0.sta")));  // nothing written
-    EXPECT_EQ(zeft_snapshot_load_slot(2), 0);
+    EXPECT_TRUE(k4_exists(dir.file("save/sav_Jumper_0.sta")));
+    EXPECT_EQ(zeft_snapshot_load_slot(2), 1);  // not a state
+    EXPECT_NE(std::string(zeft_state_message()).find("not a Kesto/4 state"), std::string::npos);
+    EXPECT_EQ(zeft_snapshot_load_slot(1), 1);  // no file
+    EXPECT_STREQ(ZEFT.zeft_save_name, "Jumper");
+    EXPECT_EQ(zeft_snapshot_load_slot(0), 0) << zeft_state_message();
     EXPECT_EQ(zeft_snapshot_del_slot(2), 0);
     EXPECT_EQ(ZEFT.zeft_save_used[2], 0);
     EXPECT_FALSE(k4_exists(dir.file("save/sav_Jumper_2.sta")));
-    EXPECT_EQ(zeft_snapshot_del_slot(0), -1);  // marked, but no file
-    EXPECT_EQ(ZEFT.zeft_save_used[0], 1);
+    EXPECT_EQ(zeft_snapshot_del_slot(0), 0);
+    EXPECT_EQ(zeft_snapshot_del_slot(0), -1);  // already gone
+    EXPECT_EQ(ZEFT.zeft_save_used[0], 0);
 }
 
 TEST_F(ConfigTest, LoadStateReadsTheGamesFiles) {

@@ -14,6 +14,7 @@
 #include "machine/state.h"
 #include "machine/tedmem.h"
 #include "peripherals/archdep.h"
+#include "peripherals/d64.h"
 #include "peripherals/diskio.h"
 #include "peripherals/sound.h"
 
@@ -374,6 +375,56 @@ TEST(State, FilesAreReplacedWholeOrNotAtAll) {
     EXPECT_EQ(k4_state_load_file(*b.m, *b.c, dir.file("none.sta").c_str(), msg, sizeof msg), K4_STATE_IO);
     EXPECT_EQ(k4_state_load_file(*b.m, *b.c, dir.path().c_str(), msg, sizeof msg), K4_STATE_IO);
     EXPECT_EQ(k4_state_load_file(*b.m, *b.c, path.c_str(), msg, sizeof msg), K4_STATE_OK) << msg;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(State, TheDiskImageComesBackByItsPathAndContents) {
+    K4TempDir dir;
+    const std::string img = dir.file("disk.d64");
+    std::vector<u8> bytes(174848, 0);
+    bytes[1000] = 0x42;
+    ASSERT_TRUE(k4_write_file(img, bytes));
+    ASSERT_EQ(d64_mount(img.c_str()), D64_OK);
+    Machine a;
+    const std::vector<u8> s = a.save();
+    d64_eject();
+
+    Machine b;
+    ASSERT_EQ(b.load(s), K4_STATE_OK);
+    ASSERT_TRUE(d64_mounted());
+    EXPECT_EQ(d64_drive.image[1000], 0x42);
+    d64_eject();
+
+    bytes[1000] = 0x43;  // written since the state was made
+    ASSERT_TRUE(k4_write_file(img, bytes));
+    Machine c;
+    const std::vector<u8> before = c.save();
+    std::string why;
+    EXPECT_EQ(c.load(s, &why), K4_STATE_TAPE);
+    EXPECT_NE(why.find("disk image"), std::string::npos) << why;
+    EXPECT_FALSE(d64_mounted());
+    EXPECT_EQ(c.save(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Found by the fuzz target: a 128-character set in RAM at $FC00 reaches
+// only to the end of the RAM and is a state like any other.
+TEST(State, ACharacterSetAtTheTopOfTheRamRestores) {
+    Machine a;
+    a.frames(10);
+    a.m->wrt(0xFF12, 0x04);  // characters from RAM
+    a.m->wrt(0xFF13, 0xFC);
+    a.frames(2);
+    Machine b;
+    std::string why;
+    ASSERT_EQ(b.load(a.save(), &why), K4_STATE_OK) << why;
+    expect_same_machine(a, b);
 }
 
 }  // namespace

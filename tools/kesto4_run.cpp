@@ -497,8 +497,6 @@ int main(int argc, char **argv) {
             }
             return 2;
         }
-        // the drive directory asked for here wins over the state's
-        if (o.drive_dir) ad_set_drive_dir(o.drive_dir);
     }
 
     // As the menu does it: reset now, load at the end of the tenth frame.

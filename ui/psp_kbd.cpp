@@ -10,6 +10,7 @@
 #include "config/global.h"
 #include "hw/gp2x_psp.h"
 #include "shell/loader.h"
+#include "shell/speed.h"
 #include "ui/psp_menu.h"
 #include "ui/psp_orbik.h"
 #include "ui/psp_sdl.h"
@@ -115,6 +116,24 @@ void loc_leave_orbik() {
     loc_latched = 0;
 }
 
+// Keys the buttons hold while the frames outrun real time are let go once
+// they have been down as many frames as at normal speed (shell/speed.h):
+// per button, the poll and the time of its press, and whether it is let go.
+u32 loc_polls;
+u32 loc_key_poll[KBD_ALL_BUTTONS];
+u32 loc_key_ms[KBD_ALL_BUTTONS];
+u8 loc_key_down[KBD_ALL_BUTTONS];
+
+void loc_let_go_early() {
+    loc_polls++;
+    const u32 now = loc_button_data.TimeStamp / 1000;
+    for (int i = 0; i < KBD_ALL_BUTTONS; i++) {
+        if (!loc_key_down[i] || !zeft_key_hold_over(loc_polls - loc_key_poll[i], now - loc_key_ms[i], 3)) continue;
+        loc_key_down[i] = 0;
+        zeft_key_event(psp_kbd_press[i], 0);
+    }
+}
+
 void loc_clear_edges() {
     release_pending = 0;
     for (int i = 0; i < EDGE_BUTTONS; i++) loc_button_press[i] = loc_button_release[i] = 0;
@@ -184,6 +203,7 @@ int psp_update_keys() {
     }
     for (int i = 0; i < EDGE_BUTTONS; i++)
         if (loc_button_release[i]) release_pending = 1;
+    loc_let_go_early();
     return 0;
 }
 
@@ -213,8 +233,15 @@ int zeft_decode_key(int index, int pressed) {
             if (kbd_ltrigger_mapping_active) v = psp_kbd_mapping_L[index];
             else if (kbd_rtrigger_mapping_active) v = psp_kbd_mapping_R[index];
             psp_kbd_press[index] = v;
+            // typing keys only: a joystick held is held at any speed
+            loc_key_down[index] = v < ZEFT_LAYOUT_KEYS;
+            loc_key_poll[index] = loc_polls;
+            loc_key_ms[index] = loc_button_data.TimeStamp / 1000;
             zeft_key_event(v, 1);
+        } else if (psp_kbd_press[index] < ZEFT_LAYOUT_KEYS && !loc_key_down[index]) {
+            // let go early already
         } else {
+            loc_key_down[index] = 0;
             zeft_key_event(psp_kbd_press[index], 0);
         }
     }
@@ -295,4 +322,5 @@ void psp_kbd_restart() {
     loc_last_event_time = 0;
     loc_clear_layers();
     for (int &p : psp_kbd_press) p = 0;
+    for (u8 &d : loc_key_down) d = 0;
 }

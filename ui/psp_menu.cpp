@@ -1,6 +1,8 @@
 // The main menu (see psp_menu.h).
 #include "ui/psp_menu.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +30,9 @@ enum {
     MENU_RESET,
     MENU_BACK,
     MENU_EXIT,
+    MENU_SAVE_STATE,
+    MENU_LOAD_STATE,
+    MENU_DELETE_STATE,
     MENU_ITEMS
 };
 
@@ -115,6 +120,77 @@ psp_menu_result_t do_exit(int) {
     return MENU_STAY_AT_ONCE;
 }
 
+// The state slot the three state items work on, chosen with LEFT and
+// RIGHT; kept between openings like the selected item.
+int loc_slot = 0;
+// Why the last state operation failed, shown under the items.
+char loc_reason[160];
+
+void show_slot(char *text) {
+    snprintf(text, MENU_VALUE_SIZE, "%d %s", loc_slot, ZEFT.zeft_save_used[loc_slot] ? "used" : "free");
+    string_fill_with_space(text, 8);
+}
+
+void draw_with_reason() {
+    psp_display_screen_menu();
+    // two lines of the menu font's 53 characters at the most
+    char line[54];
+    for (int i = 0; i < 2; i++) {
+        const size_t at = 53 * size_t(i), len = strlen(loc_reason);
+        const size_t n = len > at ? (len - at < 53 ? len - at : 53) : 0;
+        memcpy(line, loc_reason + at, n);
+        line[n] = 0;
+        psp_sdl_back2_print(10, 190 + 10 * i, line, psp_menu_colour(MENU_RED));
+    }
+}
+
+void state_failed(const char *what) {
+    snprintf(loc_reason, sizeof loc_reason, "%s", zeft_state_message());
+    psp_menu_message(draw_with_reason, 180, 70, what, MENU_RED);
+    loc_reason[0] = 0;
+}
+
+// Saving over a used slot asks as leaving the program does.
+bool confirmed() {
+    psp_display_screen_menu();
+    const bool yes = psp_menu_confirm(180, 70) & GP2X_X;
+    psp_kbd_wait_no_button();
+    return yes;
+}
+
+psp_menu_result_t do_save_state(int) {
+    if (ZEFT.zeft_save_used[loc_slot] && !confirmed()) return MENU_STAY_AT_ONCE;
+    // The audio thread's generator is part of the state: it stands still
+    // while the state is taken or put back.
+    SDL_LockAudio();
+    const int failed = zeft_snapshot_save_slot(loc_slot);
+    SDL_UnlockAudio();
+    if (failed)
+        state_failed("Can't save state !");
+    else
+        psp_menu_message(psp_display_screen_menu, 180, 70, "State saved !", MENU_YELLOW);
+    return MENU_STAY_AT_ONCE;
+}
+
+psp_menu_result_t do_load_state(int) {
+    SDL_LockAudio();
+    const int failed = zeft_snapshot_load_slot(loc_slot);
+    SDL_UnlockAudio();
+    if (!failed) return MENU_LEAVE;
+    state_failed("Can't load state !");
+    return MENU_STAY_AT_ONCE;
+}
+
+psp_menu_result_t do_delete_state(int) {
+    if (!ZEFT.zeft_save_used[loc_slot]) return MENU_STAY_AT_ONCE;
+    if (!confirmed()) return MENU_STAY_AT_ONCE;
+    if (zeft_snapshot_del_slot(loc_slot))
+        psp_menu_message(psp_display_screen_menu, 180, 70, "Can't delete state !", MENU_RED);
+    else
+        psp_menu_message(psp_display_screen_menu, 180, 70, "State deleted !", MENU_YELLOW);
+    return MENU_STAY_AT_ONCE;
+}
+
 const psp_menu_item_t menu_list[MENU_ITEMS] = {
     {"Save Screenshot :", 5, MENU_GREY, show_screenshot, do_screenshot},
     {"Volume          :", 15, MENU_GREY, show_volume, do_volume},
@@ -126,12 +202,16 @@ const psp_menu_item_t menu_list[MENU_ITEMS] = {
     {"Reset Kesto/4", 95, MENU_GREY, nullptr, do_reset},
     {"Back Kesto/4", 105, MENU_GREY, nullptr, do_back},
     {"Exit", 125, MENU_RED, nullptr, do_exit},
+    {"Save state      :", 145, MENU_GREY, show_slot, do_save_state},
+    {"Load state      :", 155, MENU_GREY, show_slot, do_load_state},
+    {"Delete state    :", 165, MENU_GREY, show_slot, do_delete_state},
 };
 
 }  // namespace
 
 void psp_menu_restart() {
     cur_menu_id = MENU_LOAD_PRG;
+    loc_slot = 0;
     psp_help_forget();
     psp_fmgr_restart();
     psp_settings_menu_restart();
@@ -176,6 +256,9 @@ int psp_main_menu() {
             r = MENU_LEAVE;
         } else if (m & (GP2X_B | GP2X_X | GP2X_Y)) {
             r = menu_list[cur_menu_id].action(psp_menu_step(m));
+        } else if ((m & (GP2X_LEFT | GP2X_RIGHT)) && cur_menu_id >= MENU_SAVE_STATE) {
+            const int n = ZEFT_MAX_SAVE_STATE;
+            loc_slot = (loc_slot + (m & GP2X_RIGHT ? 1 : n - 1)) % n;
         } else if (m & GP2X_UP) {
             cur_menu_id = cur_menu_id > 0 ? cur_menu_id - 1 : MENU_ITEMS - 1;
         } else if (m & GP2X_DOWN) {

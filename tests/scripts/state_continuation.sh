@@ -38,7 +38,7 @@ def check_layout(path):
         tags.append(tag)
         at += 8 + n
     assert at == len(b) - 4, "section lengths"
-    assert sorted(tags) == sorted(["ROMS", "CPU ", "MEM ", "KEYS", "SND ", "DRIV", "TAPE"]), tags
+    assert sorted(tags) == sorted(["ROMS", "CPU ", "MEM ", "KEYS", "SND ", "DRIV", "D64 ", "TAPE"]), tags
     return len(b)
 
 # The drive case's program, typed once and saved to its disk.

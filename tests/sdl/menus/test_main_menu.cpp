@@ -14,7 +14,7 @@ namespace {
 
 // Rows of the main menu.
 constexpr int Y_SCREENSHOT = 5, Y_VOLUME = 15, Y_HELP = 35, Y_LOAD = 55, Y_KEYBOARD = 65, Y_RESET = 95,
-              Y_BACK = 105, Y_EXIT = 125;
+              Y_BACK = 105, Y_EXIT = 125, Y_SAVE_STATE = 145, Y_LOAD_STATE = 155, Y_DELETE_STATE = 165;
 
 class MainMenu : public MenuTest {};
 
@@ -35,7 +35,9 @@ TEST_F(MainMenu, OpensOnLoadPrgAndWrapsBothWays) {
         tap(GP2X_UP);
     });
     then([&] {
-        EXPECT_TRUE(shows(10, Y_EXIT, "Exit", PSP_SDL_CYAN));
+        // the state items follow Exit, so the top wraps to the last of them
+        EXPECT_TRUE(shows(10, Y_DELETE_STATE, "Delete state    :", PSP_SDL_CYAN));
+        EXPECT_TRUE(shows(10, Y_EXIT, "Exit", PSP_SDL_RED));
         EXPECT_TRUE(shows(10, Y_SCREENSHOT, "Save Screenshot :", PSP_SDL_GREY));
         tap(GP2X_DOWN);
     });

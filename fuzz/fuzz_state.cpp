@@ -1,0 +1,13 @@
+// libFuzzer driver: machine state files through the state reader.
+#include "fuzz/k4_fuzz_driver.h"
+#include "k4_fuzz_state.h"
+
+const bool k4_driver_uses_drive = false;
+
+std::vector<K4FuzzSeed> k4_driver_seeds() {
+    return k4_seeds_state();
+}
+
+int k4_driver_entry(const std::string &dir, const uint8_t *data, size_t size) {
+    return k4_fuzz_state(dir, data, size);
+}
