@@ -17,7 +17,11 @@
 //             status 3 on its closing CR, after which it starts again),
 //             0x86 the status line from its start again,
 //             0xFF the data bytes up to the UNLISTEN are a DOS command,
-//             0xF0/0xF1 OPEN 0/1, 0xE0/0xE1 CLOSE 0/1, anything else ignored
+//             0xF0/0xF1 OPEN 0/1, 0xE0/0xE1 CLOSE 0/1,
+//             0xF2-0xFE OPEN channel 2-14 (its name up to the UNLISTEN),
+//             0x62-0x6E after TALK or LISTEN: channel 2-14 talks or listens
+//             until UNTALK/UNLISTEN, 0xE2-0xEE CLOSE channel 2-14, 0xEF
+//             CLOSE every channel 2-14 (diskio_chan.h), anything else ignored
 //   bus:      0x20 LISTEN, 0x40 TALK, 0x3F UNLISTEN, 0x5F UNTALK; 0x55 is
 //             the probe, answered as in the command phase, which it ends;
 //             any other byte is ignored and the drive keeps waiting
@@ -36,6 +40,12 @@
 //         answer 31,SYNTAX ERROR without touching anything; so does any
 //         other command. The status line is the classic "nn,TEXT,tt,ss"
 //         with a CR; every load, save and command sets it.
+// Channel: 81 20, 82 F2+, (83 c) per name byte, 81 3F -> opened (status
+//         line says how); 81 40, 82 62+, 84 per byte (status 3 on the last,
+//         2 past the end), 81 5F; 81 20, 82 62+, (83 d) per byte, 81 3F;
+//         81 20, 82 E2+, 81 3F.
+// M-R:    the DOS command "M-R" lo hi [n]: 85 reads its n bytes (status 3
+//         on the last), then the status line again.
 // SAVE:   81 20, F1, (83 c) per name byte, 81 3F -> status 0 (writing) or 2;
 //         81 20, (83 d) per byte (load address first), 81 3F;
 //         E1 -> status 0 when the file is on disk, 2 when not.

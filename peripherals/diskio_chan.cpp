@@ -127,7 +127,7 @@ void loc_open(DcChannel &c, u8 sa, char *text) {
         return;
     }
     if (strlen(name) > 16 || !name[0] || strpbrk(name, "*?=:")) return iec_status(33, "SYNTAX ERROR");
-    snprintf(c.name, sizeof c.name, "%s", name);
+    memcpy(c.name, name, strlen(name) + 1);  // at most 16 characters, checked above
     if (mode == 'A') {
         int found;
         if (!loc_read(c, name, &found)) return;
