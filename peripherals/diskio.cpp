@@ -945,6 +945,11 @@ int iec_host_write(const char *name, const u8 *data, i32 n) {
     char file[32], to[AD_PATH_MAX], temp[64], tpath[AD_PATH_MAX];
     if (!loc_plain_name(name)) return loc_name_error(), 0;
     snprintf(file, sizeof file, "%s.PRG", name);
+    // Only a regular file is replaced: a link, directory or FIFO of that
+    // name stays as it is, and nothing is written through it.
+    struct stat st;
+    if (ad_drive_path(to, sizeof to, file) && lstat(to, &st) == 0 && !S_ISREG(st.st_mode))
+        return loc_set_status(63, "FILE EXISTS"), 0;
     snprintf(temp, sizeof temp, ".kesto4-save-in-progress-%d-%u", int(getpid()), loc_temp_serial++);
     int fd = -1;
     if (ad_make_drive_dir() && ad_drive_path(to, sizeof to, file) && ad_drive_path(tpath, sizeof tpath, temp))

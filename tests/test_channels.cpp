@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -153,6 +154,26 @@ TEST(Channels, MemoryReadOnTheCommandChannel) {
         EXPECT_NE(s.find("( 0  64 )"), std::string::npos) << s;
         EXPECT_NE(s.find("[00, OK,00,00]"), std::string::npos) << s;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// On the host directory a write replaces only a regular NAME.PRG: a link
+// of that name is neither replaced nor written through.
+TEST(Channels, HostWriteLeavesALinkAlone) {
+    Chan c(false);
+    std::string outside = c.dir.file("OUTSIDE");
+    FILE *f = fopen(outside.c_str(), "wb");
+    fputs("keep", f);
+    fclose(f);
+    ASSERT_EQ(symlink(outside.c_str(), (c.drive + "/L.PRG").c_str()), 0);
+    std::string s = c.run({"10 OPEN 2,8,2,\"L,S,W\":PRINT#2,\"X\":CLOSE 2:PRINT \"[\"DS$\"]\""});
+    EXPECT_NE(s.find("[63,FILE EXISTS,00,00]"), std::string::npos) << s;
+    EXPECT_EQ(slurp(outside), "keep");
+    char target[512] = {};
+    EXPECT_GT(readlink((c.drive + "/L.PRG").c_str(), target, sizeof target - 1), 0);
 }
 
 }  // namespace
