@@ -400,6 +400,10 @@ void loc_begin_save() {
     }
     int ok = !loc_name_overflow && !loc_name_refused && n <= IEC_SAVENAME_SIZE && ad_make_drive_dir() &&
              ad_drive_path(loc_final_path, sizeof loc_final_path, file);
+    // The rename at CLOSE would replace a link, directory or FIFO of the
+    // name: only a regular file is replaced (25,WRITE ERROR otherwise).
+    struct stat st;
+    if (ok && lstat(loc_final_path, &st) == 0 && !S_ISREG(st.st_mode)) ok = 0;
     int fd = -1;
     for (int tries = 0; ok && fd < 0 && tries < 100; tries++) {
         char temp[64];
