@@ -19,6 +19,8 @@ PACKAGES = build-essential cmake pkg-config libgtest-dev libpng-dev zlib1g-dev \
 FUZZ_PACKAGES = clang libclang-rt-14-dev
 # `make bench` counts instructions with callgrind.
 BENCH_PACKAGES = valgrind
+# The true drive's tests make and read D64 images with these.
+PACKAGES += cc1541 cbmconvert
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps fuzz-deps build asan test test-plain test-asan fuzz run runtime clean bench bench-deps compare

@@ -69,3 +69,5 @@ endforeach()
 set(K4_FIRMWARE_GENERATED ${K4_CHARSET_INC}
     ${K4_FW_BIN}/basic_syms.inc ${K4_FW_BIN}/kernal_syms.inc)
 k4_rom(ext ext.cfg k4_builtin_ext)
+# The true drive's DOS: a ROM of its own, for the 1541's processor.
+k4_rom(dos1541 dos1541.cfg k4_builtin_dos1541)

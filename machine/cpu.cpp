@@ -11,7 +11,7 @@
 
 namespace {
 
-struct MemBus {
+struct MemBus : MachineBusBase {
     static K4_ALWAYS_INLINE u8 read(MEM *m, u32 addr) { return m->read(addr); }
     static K4_ALWAYS_INLINE const u8 *fetch3(MEM *m, u32 addr) { return m->read_run3(addr); }
     static K4_ALWAYS_INLINE void wrt(MEM *m, u32 addr, u8 value) { m->wrt(addr, value); }

@@ -47,6 +47,10 @@ public:
     u32 left = 0;
 
     explicit CPU(MEM *m);
+    // A processor on a map of its own (a peripheral's): no MEM, no reset
+    // here; its owner sets the registers and runs it over its own bus.
+    struct Detached {};
+    explicit CPU(Detached) : mem(nullptr) {}
     void reset();
     void process();
     void stopcycle();
@@ -78,6 +82,17 @@ public:
 };
 
 extern CPU *machine;
+
+// What a bus policy gives the generated cycles besides its accesses: the
+// object they are made on (ctx) and the interrupt line (irq, 0 or 1). The
+// machine's buses take these: MEM, and bit 7 of the TED's $FF09.
+struct MachineBusBase {
+    static MEM *ctx(CPU *c) { return c->mem; }
+    template <class M>
+    static u8 irq(const M *m) {
+        return u8(m->ram[0xFF09] >> 7);
+    }
+};
 
 #if defined(__GNUC__)
 #define K4_ALWAYS_INLINE inline __attribute__((always_inline))

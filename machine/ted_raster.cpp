@@ -12,6 +12,9 @@
 #include <cstring>
 
 #include "machine/cpu.h"
+#include "peripherals/iecbus.h"
+
+u32 k4_raster_lines = 0;
 
 #define X40(s) s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s
 #define X6(s) s s s s s s
@@ -584,7 +587,10 @@ static i32 window_x(const MEM &m, u32 bx) {
 // after it, cells count to the line's end, past the last fetch, as the
 // routine's last step (three writes, the third one cell on from the window's
 // end) needs for its 39.
+u32 moves_this_call;
+
 void move_hcount(MEM &m, u8 v) {
+    if (++moves_this_call > kMaxMovesPerCall) m.endofframe = 1;
     const u32 from = m.beamx;
     const u32 dot = (from + 456 - kHcountZero) % 456;
     u32 want = ((u32(u8(~v)) & 0xFC) << 1) | (dot & 7);
@@ -696,4 +702,5 @@ void load_rowstart(MEM &m, u32 reg, u8 v) {
 
 void MEM::ted_process() {
     ted::run_frame(*this, *cpu);
+    if (porthook) iec_end_frame(*this);
 }

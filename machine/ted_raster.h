@@ -16,6 +16,11 @@
 #include "machine/ted_render.h"
 #include "machine/tedmem.h"
 
+// Raster lines begun since start-up, all machines together (wraps): the
+// serial bus's clock (peripherals/iecbus.h). Not machine state: the bus
+// counts only the lines between two of its own looks.
+extern u32 k4_raster_lines;
+
 namespace ted {
 
 // A program that keeps moving the line counter back before line 260 would
@@ -24,6 +29,13 @@ namespace ted {
 // of line starts, wherever the raster stands; the next call goes on from
 // there. A program that stretches a frame by a few lines is not affected.
 constexpr u32 kMaxLinesPerCall = 4 * 312;
+// Dot counter moves ($FF1E) in the current run_frame call. A program that
+// keeps writing the counter back holds its line for ever, as the chip would;
+// past as many moves as the longest call has cycles the call ends all the
+// same, so the front end keeps its menus, and the next call goes on from
+// there. Kept per call, not in the machine: every call starts it at 0.
+extern u32 moves_this_call;
+constexpr u32 kMaxMovesPerCall = kMaxLinesPerCall * 114;
 
 // Starts the line beamy (already incremented): frame end at 260, the
 // display-line set-up with the row fetch on bad lines, the table for the
@@ -185,11 +197,13 @@ template <class Proc>
 void run_frame(MEM &m, Proc &proc) {
     u8 *const send = m.scrend;
     u32 lines = 0;
+    moves_this_call = 0;
     Run r{m.beamx, m.scrptr, nullptr, false};
     for (;;) {
         if (r.bx == 456) {
             m.beamx = r.bx = 0;
             m.beamy++;
+            k4_raster_lines++;
             m.scrptr = r.sp;
             start_line(m);
             r.sp = m.scrptr;

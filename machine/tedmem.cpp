@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "peripherals/diskio.h"
+#include "peripherals/iecbus.h"
 
 namespace ted {
 i32 charline;
@@ -158,11 +159,19 @@ void MEM::refresh_readmap() {
     // $FC00-$FCFF is always bank 0 of the high ROM, whichever bank is selected
     romside[0xFC] = romhi[0] + 0x3C00;
     romside[0xFD] = romside[0xFE] = romside[0xFF] = nullptr;
+    if (porthook) romside[0] = nullptr;
     readmap = rammode ? ramside : romside;
+}
+
+void MEM::set_port_hook(bool on) {
+    porthook = on ? 1 : 0;
+    ramside[0] = on ? nullptr : ram;
+    refresh_readmap();
 }
 
 u8 MEM::read_high(u32 addr) {
     if (addr < 0xFC00) {
+        if (addr < 0x100) return addr == 1 ? iec_port_read(*this) : ram[addr];  // the port hook
         if (rammode) return ram[addr];
         return addr < 0xC000 ? curlorom[addr - 0x8000] : curhirom[addr & 0x3FFF];
     }
@@ -191,6 +200,10 @@ u8 MEM::read_high(u32 addr) {
 }
 
 void MEM::wrt_io(u32 addr, u8 value) {
+    if (addr < 2) {
+        iec_port_write(*this, addr, value);
+        return;
+    }
     // First the ROM/RAM flips, which BASIC makes round nearly every byte of
     // program text and variables it reads.
     if ((addr | 1) == 0xFF3F) {

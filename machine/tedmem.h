@@ -45,6 +45,9 @@ public:
     char romhiname[4][256];
     u32 beamx;
     u32 beamy;
+    // 1 while the serial bus owns the port: page 0 is then read through
+    // read_high, so that every read of $0001 sees the bus lines.
+    u8 porthook = 0;
     u32 hstart, hend;
     // Renderer position of a display line's first group: hstart - hshift,
     // worked out when $FF07 is written rather than at every line start.
@@ -184,7 +187,9 @@ public:
     }
     void wrt(u32 addr, u8 value) {
         addr &= 0xFFFF;
-        if (addr < 0xFD00) {
+        // one compare for both ends: the port at $0000/$0001 wraps round
+        // to the top and goes to wrt_io with the I/O page
+        if (addr - 2 < 0xFD00 - 2) {
             if (addr - watchlo < watchlen) ted::catch_up(*this);
             ram[addr] = value;
             return;
@@ -193,6 +198,7 @@ public:
     }
 
     void refresh_readmap();
+    void set_port_hook(bool on);
 
     // The TED and the bus for a machine state (machine/state.h): registers,
     // RAM, the raster engine's whole working state with the file-scope

@@ -978,8 +978,12 @@ void iec_listing_into(const char *name, u8 *buf, i32 *len) {
     }
     loc_listing_to(loc_skip_drive(name + 1), buf, len);
 }
+u8 IEC_PortOn = 1;
 
 u8 ReadParallelIEC(u32 addr) {
+    // Switched off, the port keeps nothing written to it, so the KERNAL's
+    // probe finds no drive there and goes to the serial bus.
+    if (!IEC_PortOn) return 0;
     switch (addr & 0xFFFF) {
         case 0xFEF0: return IEC_Data;
         case 0xFEF1: return IEC_Status;
@@ -989,6 +993,7 @@ u8 ReadParallelIEC(u32 addr) {
 }
 
 void WriteParallelIEC(u32 addr, u8 value) {
+    if (!IEC_PortOn) return;
     switch (addr & 0xFFFF) {
         case 0xFEF0:
             switch (IEC_DriveStatus) {

@@ -21,6 +21,8 @@ constexpr u8 IEC_NOT_FOUND = 2;  // load: no such file or name refused; save: no
 constexpr u8 IEC_LAST_BYTE = 3;  // the byte just read was the last one (or past the end)
 
 u8 ReadParallelIEC(u32 addr);
+// 0 while the true drive is device 8: the port then answers nothing.
+extern u8 IEC_PortOn;
 void WriteParallelIEC(u32 addr, u8 value);
 
 // Executes the command buffer: a load or the "$" listing. Called at the

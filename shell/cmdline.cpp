@@ -62,6 +62,7 @@ const char k4_front_usage[] =
     "at start-up, as the menu's Load PRG does.\n"
     "  --scale N    the window is N times 320 x 240, N from 1 to 4 (the desktop only)\n"
     "  --load-state FILE  start from the machine state in FILE (a slot's save/sav_NAME_N.sta)\n"
+    "  --true-drive       device 8 is the true 1541 on the serial bus; a .d64 FILE goes into it\n"
     "  --help, -h   print this text and stop\n"
     "  --version    print the version and stop\n"
     "Desktop keys: the keyboard types on the Plus/4's (F1-F3 and HELP on F1-F4).\n"
@@ -106,6 +107,10 @@ int k4_front_parse(int argc, char **argv, K4FrontOptions *o) {
             }
 #endif
             o->scale = int(n);
+            continue;
+        }
+        if (!strcmp(a, "--true-drive")) {
+            o->true_drive = true;
             continue;
         }
         if (!strcmp(a, "--load-state")) {

@@ -19,6 +19,7 @@ struct K4FrontOptions {
     int scale = 1;              // the window is scale times 320 x 240
     const char *file = nullptr;  // loaded at start-up, as the menu loads
     const char *load_state = nullptr;  // the machine state to start from
+    bool true_drive = false;     // device 8 is the true 1541 on the serial bus
 };
 
 // kesto4's command line. 0: go on; -1: the usage or the version was

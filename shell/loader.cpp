@@ -24,6 +24,7 @@
 #include "machine/cpu.h"
 #include "machine/tedmem.h"
 #include "peripherals/d64.h"
+#include "peripherals/truedrive.h"
 #include "shell/cmdline.h"
 
 namespace {
@@ -179,4 +180,7 @@ void c_zeft_release_key(int code) { ted8360->keys.releasekey(u32(code)); }
 void c_zeft_push_joystick(int input) { ted8360->keys.pushjoy(u32(input)); }
 void c_zeft_release_joystick(int input) { ted8360->keys.releasejoy(u32(input)); }
 void c_zeft_reset_keyboard() { ted8360->keys.empty(); }
-void c_zeft_reset() { machine->reset(); }
+void c_zeft_reset() {
+    machine->reset();
+    k4_true_drive_reset();
+}

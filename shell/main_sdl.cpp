@@ -15,7 +15,9 @@
 #include "hw/gp2x_psp.h"
 #include "machine/cpu.h"
 #include "machine/tedmem.h"
+#include "peripherals/drive1541.h"
 #include "peripherals/sound.h"
+#include "peripherals/truedrive.h"
 #include "shell/cmdline.h"
 #include "shell/desktop_keys_sdl.h"
 #include "shell/main.h"
@@ -156,6 +158,12 @@ extern "C" int SDL_main(int argc, char **argv) {
     (void)argv;
     psp_sdl_scale = k4_front_options.scale;
     if (zeft_start_up()) exit(1);
+    if (k4_front_options.true_drive) {
+        k4_true_drive_on(*ted8360);
+        const char *file = k4_front_options.file;
+        if (file && k4_has_type(file, ".d64") && k4_true_drive_insert(file) != DRIVE_OK)
+            fprintf(stderr, "kesto4: %s: not a D64 image the true drive can take\n", file);
+    }
     // A file named on the command line is requested as the menu's Load PRG
     // requests it: reset, ten frames, load, its own settings and mapping.
     if (const char *file = k4_front_options.file) {

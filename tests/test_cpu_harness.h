@@ -23,7 +23,7 @@ struct Access {
     u8 value;
 };
 
-struct TraceBus {
+struct TraceBus : MachineBusBase {
     static std::vector<Access> log;
     static u32 now;
     static u8 read(MEM *m, u32 a) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "k4_machine.h"
 #include "ted_fixture.h"
 
 using namespace tedtest;
@@ -398,3 +399,20 @@ TEST(TedCounters, LineCounterMovedAndMovedBackKeeps312Lines) {
 }
 
 }  // namespace
+
+// A loop that writes the dot counter back on every cycle never lets its line
+// end, as on the chip; the frame call still comes back (the front end keeps
+// its menus), and the machine goes on from where it was on the next.
+TEST(TedCounters, DotCounterHeldBackStillReturnsFromTheFrame) {
+    K4Machine k;
+    k.boot();
+    const u8 loop[] = {0xA9, 0xC3, 0x8D, 0x1E, 0xFF, 0x4C, 0x02, 0x20};  // LDA #$C3: STA $FF1E: JMP *-3
+    memcpy(&k.m->ram[0x2000], loop, sizeof loop);
+    k.type("SYS 8192\r", 0);
+    k.frames(3);
+    u32 line = k.m->beamy;
+    k.frames(2);
+    EXPECT_EQ(k.m->beamy, line);
+    EXPECT_GE(k.c->pc, 0x2002u);
+    EXPECT_LE(k.c->pc, 0x2008u);
+}

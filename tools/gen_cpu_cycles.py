@@ -468,7 +468,7 @@ def events(op):
 INLINE_FETCH = ("if (!--left) return; "
                 "{ const u8 *b = Bus::fetch3(mem, pc); if (irqpending || !b) goto fetch; "
                 "opcode = b[0]; oplo = b[1]; ea = oplo | (u32(b[2]) << 8); } "
-                "pc = (pc + 1) & 0xFFFF; cycle = 2; irqpending |= u8(mem->ram[0xFF09] >> 7); "
+                "pc = (pc + 1) & 0xFFFF; cycle = 2; irqpending |= Bus::irq(mem); "
                 "if (--left) goto *after_fetch[opcode]; return;")
 
 
@@ -716,7 +716,9 @@ class Gen:
         w("    };\n")
         w("    // A copy the compiler may keep in a register: the bodies' stores into\n"
           "    // RAM could alias the member, so it would be reloaded every time.\n"
-          "    MEM *const mem = this->mem;\n")
+          "    // Bus::ctx names the memory the cycles are made on: the machine's\n"
+          "    // MEM, or a peripheral's own map for a second processor.\n"
+          "    auto *const mem = Bus::ctx(this);\n")
         w("dispatch:\n")
         w("    goto *go[(u32(opcode) << 4) | (cycle & 15)];\n")
         w("fetch_or_halt:\n"
@@ -748,7 +750,7 @@ class Gen:
           "    }\n"
           "    pc = (pc + 1) & 0xFFFF;\n"
           "    cycle = 2;\n"
-          "    irqpending |= u8(mem->ram[0xFF09] >> 7);\n"
+          "    irqpending |= Bus::irq(mem);\n"
           "    if (--left) goto *after_fetch[opcode];\n"
           "    return;\n")
         # Where a body sets the next cycle, that cycle's body is known when
@@ -781,7 +783,7 @@ class Gen:
         shared_sample = bool(shared)
         for t in targets:
             w(f"sample_{t}:\n"
-              "    irqpending |= u8(mem->ram[0xFF09] >> 7);\n"
+              "    irqpending |= Bus::irq(mem);\n"
               f"    if (--left) goto {t};\n"
               "    return;\n")
         w("next_fetch:\n"
@@ -795,7 +797,7 @@ class Gen:
           "    goto next;\n")
         if shared_sample:
             w("sample:\n"
-              "    irqpending |= u8(mem->ram[0xFF09] >> 7);\n")
+              "    irqpending |= Bus::irq(mem);\n")
         w("next:\n"
           "    // The bus may cut a run short by setting left to 1 (a register\n"
           "    // write that changes what the raster engine planned with).\n"

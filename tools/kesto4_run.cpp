@@ -28,6 +28,8 @@
 #include "peripherals/sound.h"
 #include "peripherals/archdep.h"
 #include "peripherals/d64.h"
+#include "peripherals/drive1541.h"
+#include "peripherals/truedrive.h"
 
 namespace {
 
@@ -44,6 +46,7 @@ struct Options {
     const char *type = nullptr;
     const char *drive_dir = nullptr;
     const char *disk = nullptr;
+    bool true_drive = false;
     const char *until_text = nullptr;
     const char *save_state = nullptr;
     const char *load_state = nullptr;
@@ -72,6 +75,8 @@ const char USAGE[] =
     "  --wav OUT.wav         record the sound, 44100 Hz, 8-bit mono\n"
     "  --drive-dir DIR       the disk drive's directory instead of $HOME/zeft\n"
     "  --disk IMAGE.d64      put the disk image in drive 8 (nothing is loaded)\n"
+    "  --true-drive          device 8 is the true 1541 on the serial bus; the --disk or .d64 --load\n"
+    "                        image goes into it\n"
     "  --load-state FILE     start from the machine state in FILE instead of a fresh start\n"
     "  --save-state FILE     at the end, write the machine state to FILE\n"
     "  --until-text TEXT     stop with status 0 once TEXT is on the text screen, else status 1\n"
@@ -407,6 +412,8 @@ int parse(int argc, char **argv, Options &o) {
             if (!value(v)) return usage_error("%s needs a directory", a.c_str());
             if (!*v || !ad_set_drive_dir(v)) return usage_error("bad drive directory: %s", v);
             o.drive_dir = v;
+        } else if (a == "--true-drive") {
+            o.true_drive = true;
         } else if (a == "--bench") {
             o.bench = true;
         } else if (a == "--disk") {
@@ -499,6 +506,20 @@ int main(int argc, char **argv) {
         }
     }
 
+    if (o.true_drive) {
+        k4_true_drive_on(m);
+        // the image of --disk, else a .d64 to load
+        const char *img = o.disk ? o.disk : o.load && k4_has_type(o.load, ".d64") ? o.load : nullptr;
+        if (img) {
+            int r = k4_true_drive_insert(img);
+            if (r != DRIVE_OK) {
+                fprintf(stderr, "kesto4-run: %s %s: %s\n", o.disk ? "--disk" : "--load", img,
+                        r == DRIVE_BAD_IMAGE ? "not a D64 image" : "cannot be read");
+                return 2;
+            }
+        }
+    }
+
     // As the menu does it: reset now, load at the end of the tenth frame.
     if (o.disk && d64_mount(o.disk) != D64_OK) {
         fprintf(stderr, "kesto4-run: --disk %s: cannot be mounted\n", o.disk);
@@ -547,6 +568,10 @@ int main(int argc, char **argv) {
             fprintf(stderr, "kesto4-run: --save-state: %s\n", why);
             rc = 1;
         }
+    }
+    if (o.true_drive && k4_true_drive_flush() != DRIVE_OK) {
+        fprintf(stderr, "kesto4-run: the true drive's disk could not be written back\n");
+        rc = 1;
     }
     if (o.dump_ram && !write_file(o.dump_ram, m.ram, sizeof m.ram)) {
         fprintf(stderr, "kesto4-run: cannot write %s\n", o.dump_ram);

@@ -29,6 +29,9 @@
         .include "kernal.inc"
         .macpack longbranch
 
+        .import ser_atncmd, ser_second, ser_tksa, ser_ciout, ser_acptr
+        .import ser_unlsn, ser_untlk
+
 ; DSKDEV bits
 DRV_READ  = $80         ; a read file is open; its LA in DSKDAT
 DRV_WRITE = $40         ; a write file is open; its LA in DSKSA
@@ -63,8 +66,8 @@ drv_cmd:
         clc
         rts
 
-; Is the drive there? C clear if so.
-drv_probe:
+; Does the parallel drive answer? C clear if so.
+par_probe:
         lda     #$55
         sta     DRVDATA
         lda     DRVDATA
@@ -72,40 +75,58 @@ drv_probe:
         bne     @no
         clc
         rts
-@no:    lda     STATUS
-        ora     #$80
-        sta     STATUS
-        sec
+@no:    sec
+        rts
+
+; Can device 8 be asked? The parallel drive answers at once; without it
+; device 8 is on the serial bus, where LISTEN finds out.
+drv_probe:
+        clc
         rts
 
 ; --- the jump-table entries ----------------------------------------------
 
-; LISTEN / TALK: A = device number. Only device 8 answers.
+; LISTEN / TALK: A = device number. Device 8 is the parallel drive when
+; it answers; every other device, and 8 without it, is on the serial bus.
+; The entries below follow the choice made here (SERFLG bit 7).
 listen: ldx     #$20
         .byte   $2C             ; skips the next LDX
 talk:   ldx     #$40
         and     #$1F
+        sta     SERBYT
         cmp     #8
-        bne     @absent
-        jsr     drv_probe
-        bcs     @out
+        bne     @serial
+        jsr     par_probe
+        bcs     @serial
+        lda     SERFLG
+        and     #$7F
+        sta     SERFLG
         lda     #$81
         jmp     drv_cmd
-@absent:
-        lda     STATUS
+@serial:
+        lda     SERFLG
         ora     #$80
-        sta     STATUS
-        sec
-@out:   rts
+        sta     SERFLG
+        txa
+        ora     SERBYT
+        jmp     ser_atncmd
 
 ; SECOND / TKSA: A = secondary address with $60 (or $E0/$F0) in.
-second:
-tksa:   tax
+second: bit     SERFLG
+        bpl     par_sa
+        jmp     ser_second
+tksa:   bit     SERFLG
+        bpl     par_sa
+        jmp     ser_tksa
+par_sa: tax
         lda     #$82
         jmp     drv_cmd
 
 ; CIOUT: A = a data byte. Keeps A, X and Y.
-ciout:  sta     SAVEA
+ciout:  bit     SERFLG
+        bpl     :+
+        jmp     ser_ciout
+:       sta     SAVEA
         stx     SAVEX
         tax
         lda     #$83
@@ -114,18 +135,28 @@ ciout:  sta     SAVEA
         lda     SAVEA
         rts
 
-unlsn:  ldx     #$3F
+unlsn:  bit     SERFLG
+        bpl     :+
+        jmp     ser_unlsn
+:       ldx     #$3F
         .byte   $2C
 untlk:  ldx     #$5F
-        lda     #$81
+        bit     SERFLG
+        bpl     :+
+        jmp     ser_untlk
+:       lda     #$81
         jmp     drv_cmd
 
 ; ACPTR: A = the next byte; ST bit 6 after the last one. drv_stbyte
 ; does the same for the command channel's status line.
 drv_stbyte:
         lda     #$85
-        .byte   $2C             ; skips the next LDA
-acptr:  lda     #$84
+        bne     par_req
+acptr:  bit     SERFLG
+        bpl     :+
+        jmp     ser_acptr
+:       lda     #$84
+par_req:
         sta     DRVDATA
         ldx     #0
 @wait:  lda     DRVHAND
@@ -518,9 +549,20 @@ drv_getbyte:
         lda     #$0D
         clc
         rts
-@cmd:   jsr     drv_probe
-        bcs     @past
+@cmd:   jsr     par_probe
+        bcs     @serst
         jsr     drv_stbyte
+        clc
+        rts
+@serst: lda     #8              ; one byte of the status line per TALK
+        jsr     talk
+        bcs     @past
+        lda     #$6F
+        jsr     tksa
+        jsr     acptr
+        pha
+        jsr     untlk
+        pla
         clc
         rts
 

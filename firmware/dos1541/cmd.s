@@ -1,0 +1,273 @@
+; The command channel (15): the status line, the commands loaders use
+; (M-R, M-W, M-E, U3-U8, UI, UJ, I) and what runs once ATN is released.
+
+        .include "dos.inc"
+
+        .export set_status, get_byte, run_pending
+        .import reset, open_file, file_byte, do_job
+
+        .segment "CODE"
+
+; What the UNLISTEN left: an OPEN's name or a command, run with the bus
+; released (the hardware's ATN answer holds the computer off meanwhile).
+run_pending:
+        bit     PENDING
+        bpl     @out
+        lda     #0
+        sta     PENDING
+        lda     SECADR
+        cmp     #15
+        beq     command
+        lda     SECMOD
+        cmp     #$F0
+        bne     @out
+        jmp     open_file
+@out:   rts
+
+syntax: lda     #31
+        jmp     set_status
+
+command:
+        lda     #0
+        sta     MRLEN
+        lda     CMDLEN
+        beq     @out
+        lda     CMDBUF
+        cmp     #'M'
+        beq     mem
+        cmp     #'U'
+        beq     user
+        cmp     #'I'
+        beq     init
+        bne     syntax
+@out:   rts
+
+; I: the ID of the disk in the drive becomes the one expected.
+init:   lda     #18
+        sta     JOBTS + 2 * FILEJOB
+        lda     #0
+        sta     JOBTS + 2 * FILEJOB + 1
+        lda     #$B0
+        sta     JOBS + FILEJOB
+        ldx     #FILEJOB
+        jsr     do_job
+        cmp     #J_OK
+        bne     @err
+        lda     HDRID
+        sta     DISKID
+        lda     HDRID + 1
+        sta     DISKID + 1
+        lda     #0
+        jmp     set_status
+@err:   clc
+        adc     #18
+        jmp     set_status
+
+user:   lda     CMDBUF + 1
+        cmp     #'I'
+        beq     @ui
+        cmp     #'9'
+        beq     @ui
+        cmp     #'J'
+        beq     @uj
+        cmp     #':'
+        beq     @uj
+        and     #$0F            ; U3-U8 and UC-UH: the user jumps at $0500
+        beq     @ok             ; U0 (UI+/UI-: the bus timing is one only)
+        cmp     #3
+        bcc     @syn            ; U1/U2: block read and write are not there yet
+        cmp     #9
+        bcs     @ok
+        sbc     #2              ; (C clear: 3 -> 0)
+        sta     TMP
+        asl
+        adc     TMP
+        sta     PTR
+        lda     #$05
+        sta     PTR + 1
+        jmp     run_ptr
+@ui:    lda     #73
+        jmp     set_status
+@uj:    jmp     reset
+@syn:   jmp     syntax
+@ok:    lda     #0
+        jmp     set_status
+
+; M-R lo hi [n], M-W lo hi n bytes, M-E lo hi
+mem:    lda     CMDBUF + 1
+        cmp     #'-'
+        bne     @syn
+        lda     CMDLEN
+        cmp     #5
+        bcs     :+
+@syn:   jmp     syntax
+:
+        lda     CMDBUF + 3
+        sta     PTR
+        lda     CMDBUF + 4
+        sta     PTR + 1
+        lda     CMDBUF + 2
+        cmp     #'W'
+        beq     @mw
+        cmp     #'R'
+        beq     @mr
+        cmp     #'E'
+        bne     @syn
+        jmp     run_ptr
+@mw:    ldx     CMDBUF + 5
+        beq     @done
+        ldy     #0
+:       lda     CMDBUF + 6,y
+        sta     (PTR),y
+        iny
+        dex
+        bne     :-
+@done:  lda     #0
+        jmp     set_status
+@mr:    lda     #1              ; n bytes, 1 when not given
+        ldx     CMDLEN
+        cpx     #6
+        bcc     :+
+        lda     CMDBUF + 5
+:       sta     MRLEN
+        lda     PTR
+        sta     MRP
+        lda     PTR + 1
+        sta     MRP + 1
+        rts
+
+; Runs the code at PTR with interrupts on; its RTS returns to our caller.
+; The address goes on the stack first: once interrupts are on, an ATN
+; may run another command (which sets PTR) before the code starts.
+run_ptr:
+        lda     PTR
+        sec
+        sbc     #1
+        tax
+        lda     PTR + 1
+        sbc     #0
+        pha
+        txa
+        pha
+        lda     #0
+        jsr     set_status
+        cli
+        rts
+
+; The next byte for the talker: A, EOI bit 7 set on the last; C set when
+; the channel has nothing to send.
+get_byte:
+        lda     #0
+        sta     EOI
+        lda     SECADR
+        cmp     #15
+        beq     @cmd
+        jmp     file_byte
+@cmd:   lda     MRLEN           ; the bytes of an M-R come before the status
+        beq     @st
+        ldy     #0
+        lda     (MRP),y
+        inc     MRP
+        bne     :+
+        inc     MRP + 1
+:       dec     MRLEN
+        bne     @mid
+        ldx     #$80
+        stx     EOI
+@mid:   clc
+        rts
+@st:    ldy     STPTR
+        lda     STBUF,y
+        iny
+        sty     STPTR
+        cmp     #$0D
+        bne     @mid
+        pha                     ; the line read whole: back to 00, OK
+        lda     #$80
+        sta     EOI
+        lda     #0
+        jsr     set_status
+        pla
+        clc
+        rts
+
+; A = the status code; ERRTRK/ERRSEC give the last two numbers, which are
+; cleared for the next.
+set_status:
+        sta     ERRNO
+        ldx     #0
+        jsr     put_dec
+        lda     #','
+        sta     STBUF,x
+        inx
+        ; the text of the code
+        ldy     #0
+@find:  lda     msgs,y
+        cmp     #$FF
+        beq     @none
+        cmp     ERRNO
+        beq     @copy
+:       iny
+        lda     msgs,y
+        bne     :-
+        iny
+        bne     @find
+@copy:  iny
+@text:  lda     msgs,y
+        beq     @nums
+        sta     STBUF,x
+        inx
+        iny
+        bne     @text
+@none:  lda     #'?'
+        sta     STBUF,x
+        inx
+@nums:  lda     #','
+        sta     STBUF,x
+        inx
+        lda     ERRTRK
+        jsr     put_dec
+        lda     #','
+        sta     STBUF,x
+        inx
+        lda     ERRSEC
+        jsr     put_dec
+        lda     #$0D
+        sta     STBUF,x
+        lda     #0
+        sta     STPTR
+        sta     ERRTRK
+        sta     ERRSEC
+        rts
+
+; A (0-99) as two digits at STBUF,x.
+put_dec:
+        ldy     #'0' - 1
+        sec
+:       iny
+        sbc     #10
+        bcs     :-
+        adc     #'0' + 10
+        pha
+        tya
+        sta     STBUF,x
+        inx
+        pla
+        sta     STBUF,x
+        inx
+        rts
+
+; code, text, 0; the list ends with a code of 0 after the last text
+msgs:   .byte   0, " OK", 0
+        .byte   20, "READ ERROR", 0
+        .byte   21, "READ ERROR", 0
+        .byte   22, "READ ERROR", 0
+        .byte   23, "READ ERROR", 0
+        .byte   24, "READ ERROR", 0
+        .byte   26, "WRITE PROTECT ON", 0
+        .byte   27, "READ ERROR", 0
+        .byte   31, "SYNTAX ERROR", 0
+        .byte   62, "FILE NOT FOUND", 0
+        .byte   73, "KESTO/4 DOS 1541", 0
+        .byte   74, "DRIVE NOT READY", 0
+        .byte   $FF, 0

@@ -1,0 +1,147 @@
+// Drive1541: a Commodore 1541 stepped cycle by cycle: its 6502 (a second
+// instance of our processor core at 1 MHz), 2 KB RAM, 16 KB ROM (our drive
+// DOS, or a ROM file the user owns), VIA1 at $1800 (serial bus, device
+// number), VIA2 at $1C00 (stepper, motor, LED, write protect, SYNC, byte
+// ready, speed zone, read/write, data) and the disk as the byte stream the
+// head sees, built from the mounted D64 track by track (gcr.h).
+//
+// Memory map, with the partial decoding of the board: A15 set selects the
+// ROM ($8000-$FFFF shows $C000-$FFFF twice); below, address bits 0-12
+// decide: $0000-$17FF RAM (2 KB, mirrored), $1800-$1BFF VIA1, $1C00-$1FFF
+// VIA2 (16 registers each, mirrored), repeated every 8 KB.
+//
+// The head reads whole bytes: one at every byte boundary of the zone that
+// PB5-6 select (26/28/30/32 us). At the end of a byte that is not inside a
+// sync (two $FF in a row) BYTE READY fires: the byte shows on port A, the
+// CA1 flag of VIA2 rises and, with CA2 (SOE) high, the processor's V flag is
+// set as the SO pin does. SYNC (PB7 = 0) is low while a byte that follows
+// an $FF is $FF too. In write mode (CB2 low) every byte boundary writes
+// port A's output to the track instead and fires BYTE READY to pace it.
+//
+// The processor sleeps while it spins on a JMP to itself (our DOS's idle
+// loop) with nothing that could interrupt it due: then time jumps to the
+// next timer event or to the computer's cycle, whichever comes first.
+#pragma once
+
+#include "machine/cpu.h"
+#include "peripherals/gcr.h"
+#include "peripherals/via6522.h"
+
+class Drive1541;
+class SerialBus;
+
+class DriveCPU : public CPU {
+   public:
+    Drive1541 *drive;
+    explicit DriveCPU(Drive1541 *d) : CPU(CPU::Detached{}), drive(d) {}
+};
+
+constexpr int DRIVE_RAM = 2048;
+constexpr int DRIVE_ROM = 16384;
+constexpr int DRIVE_IMAGE_MAX = 768 * 256;  // 40 tracks
+constexpr int DRIVE_PATH_MAX = 1024;
+
+// Results of Drive1541::insert.
+constexpr int DRIVE_OK = 0;
+constexpr int DRIVE_NO_FILE = 1;    // cannot be opened
+constexpr int DRIVE_BAD_IMAGE = 2;  // not one of the D64 sizes
+constexpr int DRIVE_WRITE_FAILED = 3;
+
+extern const unsigned char k4_builtin_dos1541[DRIVE_ROM];
+
+class Drive1541 {
+   public:
+    DriveCPU cpu;
+    u8 ram[DRIVE_RAM];
+    u8 rom[DRIVE_ROM];
+    VIA6522 via1, via2;
+    SerialBus *bus = nullptr;
+    u8 device = 8;  // 8-11, the jumpers on PB5-6
+
+    u64 clock = 0;  // cycles run since power-on
+    // the run of processor cycles in progress (see run_until)
+    u64 run_base = 0;
+    u32 run_len = 0;
+    u32 run_done = 0;  // set when a VIA write ends the run early
+    u8 irq_line = 0;
+    u8 asleep = 0;  // the last stretch was slept through
+    u64 slept = 0;  // cycles slept since power-on (for the cost figures)
+
+    // the disk
+    u8 image[DRIVE_IMAGE_MAX];
+    int image_sectors = 0;  // 0: no disk
+    u8 image_errors[768];   // the error bytes of an image that has them
+    u8 has_errors = 0;
+    u8 write_protect = 0;
+    u8 image_dirty = 0;
+    char image_path[DRIVE_PATH_MAX] = {};
+    // the track under the head
+    u8 track[GCR_TRACK_MAX];
+    int track_len = GCR_TRACK_MAX;
+    u8 track_dirty = 0;
+    int halftrack = 36;  // 2 = track 1; the head rests on track 18 at power-on
+    u8 phase = 0;
+    u8 motor = 0;
+    int head_pos = 0;      // the byte under the head
+    u64 next_byte_at = 0;  // cycle at which it has passed
+    u8 in_sync = 0;
+
+    Drive1541();
+    // Power-on: RAM cleared, VIAs reset, processor at the reset vector.
+    void reset();
+    // The ROM: the file `name` when it holds 16384 bytes, else ours.
+    // Returns 1 when the file was taken.
+    int load_rom(const char *name);
+
+    // Mounts a D64 (174,848 or 196,608 bytes, with or without 683/768
+    // error bytes). The drive writes back to it.
+    int insert(const char *path);
+    int eject();  // writes back what the drive changed; DRIVE_OK or DRIVE_WRITE_FAILED
+    int flush();  // the same without taking the disk out
+
+    // Runs the drive up to cycle t.
+    void run_until(u64 t);
+
+    // The bus lines this drive pulls (IEC_DATA, IEC_CLK), given ATN.
+    u8 pulls(u8 atn_low) const;
+    // The lines the others on the bus pull (IEC_* bits): new pins for VIA1.
+    void set_host(u8 lines);
+    u8 host = 0;
+
+    // The processor's accesses (DriveBus in drive1541.cpp): RAM and ROM
+    // here, the VIAs out of line.
+    u8 read(u32 addr) {
+        if (addr & 0x8000) return rom[addr & 0x3FFF];
+        const u32 a = addr & 0x1FFF;
+        return a < 0x1800 ? ram[a & 0x7FF] : read_io(a);
+    }
+    void write(u32 addr, u8 v) {
+        if (addr & 0x8000) return;
+        const u32 a = addr & 0x1FFF;
+        if (a < 0x1800)
+            ram[a & 0x7FF] = v;
+        else
+            write_io(a, v);
+    }
+    u8 read_io(u32 a);  // a: address bits 0-12, $1800-$1FFF
+    void write_io(u32 a, u8 v);
+    const u8 *fetch3(u32 addr) const;
+    // RAM and ROM without side effects (0 for the VIAs): for tests and the
+    // idle test.
+    u8 read_plain(u32 addr) const;
+
+    u64 now() const { return run_base + (run_len - cpu.left); }
+
+    // Ends the run of processor cycles after the one in progress.
+    void end_run();
+
+   private:
+    void bus_changed(u8 lines);  // all lines pulled, ours included
+    void update_irq() { irq_line = u8(via1.irq() || via2.irq()); }
+    void mechanics();  // VIA2 port B or PCR written
+    void byte_boundary();
+    void load_track();
+    void store_track();
+    int byte_time() const { return gcr_byte_time((via2.port_b_out() >> 5) & 3); }
+    bool idle_loop() const;
+};
