@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PLATFORM   ?= host
 # `make fuzz`: seconds per target, which targets (default all built:
-# prg zip tap settings mapping drive d64 load_check help requester picture
+# prg zip tap tapeload settings mapping drive d64 load_check help requester picture
 # and the others' ones) and how many run at once.
 FUZZ_SECONDS ?= 30
 FUZZ_TARGETS ?=

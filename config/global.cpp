@@ -62,6 +62,7 @@ const setting loc_settings[] = {
     {"zeft_speed_limiter", &ZEFT_t::zeft_speed_limiter},
     // The settings menu shows the port, so its "Save settings" keeps it.
     {"psp_active_joystick", &ZEFT_t::psp_active_joystick},
+    {"zeft_tape_fast", &ZEFT_t::zeft_tape_fast},
 };
 // The master volume lives in the hardware layer (the audio thread reads it
 // there) but is kept in the settings file with the rest.
@@ -92,6 +93,7 @@ void clamp_settings() {
     clamp(ZEFT.zeft_snd_enable, 0, 1);
     clamp(ZEFT.zeft_render_mode, 0, 0);  // "normal" is the only mode
     clamp(ZEFT.psp_active_joystick, 0, 1);
+    clamp(ZEFT.zeft_tape_fast, 0, 1);
     // 0 is "no limit"; a negative limit means nothing and is taken as none.
     if (ZEFT.zeft_speed_limiter < 0) ZEFT.zeft_speed_limiter = 0;
     if (ZEFT.zeft_speed_limiter != 0) clamp(ZEFT.zeft_speed_limiter, ZEFT_SPEED_STEP, ZEFT_SPEED_MAX);
@@ -118,6 +120,8 @@ void zeft_default_settings() {
     ZEFT.psp_joystick_cursor = 0;
     ZEFT.zeft_snd_enable = 1;
     ZEFT.zeft_render_mode = 0;
+    // a tape plays as slowly as it did: minutes for a program
+    ZEFT.zeft_tape_fast = 1;
     ZEFT.psp_active_joystick = 0;
     gp2xPowerSetClockFrequency(200);
 }

@@ -40,6 +40,7 @@ struct ZEFT_t {
     i32 psp_skip_max_frame;
     i32 psp_skip_cur_frame;
     i32 psp_active_joystick;  // control port of the pad's joystick, 0 or 1
+    i32 zeft_tape_fast;       // 1: fast-forward while the datasette's motor runs
 };
 
 extern ZEFT_t ZEFT;

@@ -261,6 +261,7 @@ inline void count_down(MEM &m, i32 c) {
     if (m.t1on) m.t1count -= c;
     if (m.t2on) m.t2count -= c;
     if (m.t3on) m.t3count -= c;
+    if (m.tapeon) m.tapecount -= c;
 }
 
 // Steps [done, to) of a border run. Timers count in each step that starts at
@@ -340,7 +341,8 @@ i32 run_steps(MEM &m, CPU &cpu, Run &r, const Stride &st, u32 shift, u32 n) {
 // count on, far from any flag.
 u32 timer_horizon(const MEM &m, u32 first, u32 every) {
     u32 h = ~0u;
-    const i32 counts[3] = {m.t1on ? m.t1count : 0, m.t2on ? m.t2count : 0, m.t3on ? m.t3count : 0};
+    const i32 counts[4] = {m.t1on ? m.t1count : 0, m.t2on ? m.t2count : 0, m.t3on ? m.t3count : 0,
+                           m.tapeon ? m.tapecount : 0};
     for (i32 c : counts)
         if (c > 0 && first + every * u32(c - 1) < h) h = first + every * u32(c - 1);
     return h;

@@ -63,6 +63,8 @@ inline void count_timers(MEM &m) {
         m.t3count = 0xFFFF;
         m.ram[0xFF09] |= u8(0x40 | ((m.ram[0xFF0A] & 0x40) << 1));
     }
+    // the datasette counts the same single-clock ticks
+    if (m.tapeon && --m.tapecount == 0) m.tap.edge();
 }
 
 // The processor's slot at beamx, consulted after the step moved there.
@@ -81,7 +83,7 @@ struct Run {
     u32 bx;  // beamx
     u8 *sp;  // scrptr
     const char *table;
-    bool timers;  // any timer running
+    bool timers;  // any timer running, or the datasette
 };
 
 // Border steps of the real processor in one run of cycles (ted_raster.cpp):
@@ -211,7 +213,7 @@ void run_frame(MEM &m, Proc &proc) {
         }
         m.rasterdirty = 0;
         r.table = m.cycletable;
-        r.timers = m.t1on | m.t2on | m.t3on;
+        r.timers = m.t1on | m.t2on | m.t3on | m.tapeon;
         const bool vopen = m.displayon && i32(m.beamy) > 7 - m.rsel && i32(m.beamy) < m.rsel + 200;
         // steps left before scrptr reaches scrend (it is below it here)
         u32 lim = r.bx + u32(send - r.sp);

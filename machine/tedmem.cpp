@@ -73,6 +73,10 @@ MEM::MEM() {
     flashon = 0;
     cpu = nullptr;
     tapeplay = taperec = 0;
+    portlatch = 0;
+    portin = 0xC0;
+    tapeon = 0;
+    tapecount = 0;
     freq1 = freq2 = volume = 0;
     snd1on = snd2on = noiseon = damode = 0;
     t1on = t2on = t3on = 0;
@@ -201,7 +205,15 @@ u8 MEM::read_high(u32 addr) {
 
 void MEM::wrt_io(u32 addr, u8 value) {
     if (addr < 2) {
-        iec_port_write(*this, addr, value);
+        if (addr)
+            portlatch = value;
+        else
+            ram[0] = value;
+        // the latch on output bits, the tape's line on bit 4; the serial
+        // bus's code then puts its lines into bits 6 and 7
+        compose_port();
+        iec_port_write(*this, addr, ram[addr]);
+        tap.port_changed();
         return;
     }
     // First the ROM/RAM flips, which BASIC makes round nearly every byte of
@@ -241,6 +253,10 @@ void MEM::wrt_io(u32 addr, u8 value) {
             return;
         }
         ted_write(addr, value);
+        return;
+    }
+    if (addr == 0xFD10) {
+        tap.user_write(value);
         return;
     }
     ram[addr] = value;

@@ -66,6 +66,20 @@ public:
     u8 joyinput;
     CPU *cpu;
     u8 tapeplay, taperec;
+    // The processor port: ram[0] is its direction register and ram[1] what
+    // a read of $0001 gives, composed by compose_port() from the output
+    // latch (the last value written) on output bits and the input lines on
+    // input bits, so that a write never overwrites what the tape drives.
+    // Input lines: bit 4 the cassette read line (TAP); bits 6 and 7, the
+    // serial bus's CLOCK and DATA in, are set by the bus code
+    // (peripherals/iecbus.cpp), which also answers reads of $0001 while a
+    // drive is on the bus.
+    u8 portlatch;
+    u8 portin;
+    // The datasette's count (TAP): ticks to its next edge, counted down with
+    // the TED timers while tapeon.
+    u8 tapeon;
+    i32 tapecount;
     u32 freq1;
     u32 freq2;
     u32 volume;
@@ -195,6 +209,11 @@ public:
             return;
         }
         wrt_io(addr, value);
+    }
+
+    // Bits 6 and 7 (the serial bus's lines) are the bus code's to set.
+    void compose_port() {
+        ram[1] = u8((ram[1] & 0xC0) | (((portlatch & ram[0]) | (portin & ~ram[0])) & 0x3F));
     }
 
     void refresh_readmap();

@@ -90,6 +90,10 @@ void MEM::save_state(StateOut &out) const {
     out.put8(joyinput);
     out.put8(tapeplay);
     out.put8(taperec);
+    out.put8(portlatch);
+    out.put8(portin);
+    out.put8(tapeon);
+    out.puti32(tapecount);
     // sound registers
     out.put32(freq1);
     out.put32(freq2);
@@ -189,6 +193,11 @@ void MEM::restore_state(StateIn &in) {
     joyinput = in.get8();
     tapeplay = in.get8();
     taperec = in.get8();
+    portlatch = in.get8();
+    portin = in.get8();
+    tapeon = in.get8();
+    tapecount = in.geti32();
+    in.check(tapeon <= 1 && (!tapeon || tapecount > 0));
     freq1 = in.get32();
     freq2 = in.get32();
     volume = in.get32();

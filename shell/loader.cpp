@@ -169,7 +169,13 @@ int c_zeft_load_prg(const char *path) {
         if (len >= sizeof tap.tapefilename) return 1;
         tap.detach_tap();
         memcpy(tap.tapefilename, path, len + 1);
-        tap.attach_tap();
+        if (!tap.attach_tap()) return 1;
+        // As a player starts a tape: PLAY, then L, shifted O (LOAD), "",1,
+        // RETURN, R, shifted U (RUN), RETURN: ten keys, the whole queue.
+        // The RUN waits in the queue while the tape loads.
+        tap.press_play();
+        static const u8 load[] = {0x4C, 0xCF, 0x22, 0x22, 0x2C, 0x31, 0x0D, 0x52, 0xD5, 0x0D};
+        type_text(load, sizeof load);
         return 0;
     }
     return 1;

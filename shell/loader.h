@@ -7,8 +7,8 @@
 // is copied to its load address through MEM::wrt with the BASIC pointers
 // set as the firmware's own LOAD leaves them, and RUN + RETURN is put into
 // the firmware's keyboard buffer. A disk image is mounted in drive 8 and a
-// disk load of its first file and RUN are typed; a tape image is attached
-// to the tape drive.
+// disk load of its first file and RUN are typed; a tape image goes into the
+// datasette with PLAY down, and LOAD"",1 and RUN are typed.
 #pragma once
 
 // Firmware locations written by the loader.

@@ -3,6 +3,7 @@
 
 #include "config/global.h"
 #include "hw/gp2x_psp.h"
+#include "machine/tedmem.h"
 
 namespace {
 
@@ -25,8 +26,11 @@ void zeft_speed_buttons(u32 held) {
 int zeft_paused() {
     return loc_paused;
 }
+// Held, or by itself while the datasette's motor turns the tape (when the
+// settings ask for it).
 int zeft_fast_forward() {
-    return loc_fast && !loc_paused;
+    const int tape = ZEFT.zeft_tape_fast && ted8360 && ted8360->tapeon;
+    return (loc_fast || tape) && !loc_paused;
 }
 int zeft_unpaced() {
     return zeft_fast_forward() || !ZEFT.zeft_speed_limiter;

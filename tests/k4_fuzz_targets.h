@@ -169,11 +169,11 @@ inline int k4_fuzz_settings(const std::string &dir, const uint8_t *data, size_t 
     return k4_fuzz_settings_file(dir, data, size) | k4_fuzz_mapping_file(dir, data, size);
 }
 
-// A tape image attached through the program loader and played with the
-// motor on until the tape stops or a cycle budget runs out (a few hundred
-// cycles per image byte covers images of random bytes; a long-wave image
-// simply stops early), then rewound, played a little more and detached.
-// The read position never leaves the image.
+// A tape image attached through the program loader and played with PLAY
+// down and the motor on to its end (every edge takes at least one image
+// byte but the high half of a whole wave, so this ends), then rewound,
+// played a little and detached. The read position never leaves the image,
+// and the tape stops at its end.
 inline int k4_fuzz_tap(const std::string &dir, const uint8_t *data, size_t size) {
     std::string path = dir + "/f.tap";
     if (!k4_write_file(path, data, size)) return 1;
@@ -182,17 +182,15 @@ inline int k4_fuzz_tap(const std::string &dir, const uint8_t *data, size_t size)
     if (c_zeft_load_prg(path.c_str()) != 0) return 1;
     if (!tap.tapimage || tap.tapsize != i32(size)) return 1;
     const i32 top = std::max(tap.tapsize, i32(TAP_HEADER_SIZE));
-    long budget = std::min(4096L + 300L * long(size), 1L << 20);
+    m.wrt(0, 0x0F);
+    m.wrt(1, 0x00);
     for (int pass = 0; pass < 2; pass++) {
-        m.ram[0x0001] &= u8(~0x08);
-        m.tapeplay = 1;
-        for (long i = 0; i < budget && m.tapeplay; i++) {
-            tap.play_cycle();
-            if (tap.tapepos < 0 || tap.tapepos > top) return 1;
-        }
+        tap.press_play();
+        tap.run_ticks(pass ? 5000 : INT64_MAX);
+        if (tap.tapepos < 0 || tap.tapepos > top) return 1;
+        if (!pass && (m.tapeplay || m.tapeon)) return 1;
         tap.rewind();
         if (m.tapeplay || tap.tapepos < 0 || tap.tapepos > top) return 1;
-        budget = 5000;
     }
     tap.detach_tap();
     return (tap.tapimage || tap.tapsize) ? 1 : 0;

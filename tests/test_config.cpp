@@ -136,7 +136,7 @@ TEST_F(ConfigTest, SaveAndLoadRoundTripEveryValueShownAndTheVolume) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
               "psp_cpu_clock=166\npsp_joystick_cursor=1\npsp_skip_max_frame=3\n"
               "zeft_snd_enable=0\nzeft_render_mode=0\nzeft_speed_limiter=30\npsp_active_joystick=1\n"
-              "zeft_volume=35\n");
+              "zeft_tape_fast=1\nzeft_volume=35\n");
     EXPECT_FALSE(k4_exists(dir.file("set/default.set.tmp")));
 
     zeft_default_settings();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "k4_fuzz_seeds.h"
+#include "k4_fuzz_tapeload.h"
 #include "k4_fuzz_targets.h"
 #include "machine/cpu.h"
 
@@ -27,6 +28,7 @@ TEST(FuzzSeeds, EveryReaderTakesItsSeeds) {
     run_seeds(k4_seeds_prg(), k4_fuzz_prg);
     run_seeds(k4_seeds_zip(), k4_fuzz_zip);
     run_seeds(k4_seeds_tap(), k4_fuzz_tap);
+    run_seeds(k4_seeds_tapeload(), k4_fuzz_tapeload);
     run_seeds(k4_seeds_settings(), k4_fuzz_settings_file);
     run_seeds(k4_seeds_mapping(), k4_fuzz_mapping_file);
     run_seeds(k4_seeds_drive(), k4_fuzz_drive);
@@ -69,17 +71,18 @@ TEST(FuzzSeeds, TheDriveSaveSeedSavesAndTheTapeSeedsPlayToTheEnd) {
         }
     }
     ad_set_drive_dir(nullptr);
-    // the whole image is read within the entry point's cycle budget
+    // the whole image plays to its end, which stops the tape
     for (const K4FuzzSeed &s : k4_seeds_tap()) {
         std::string path = dir.file("t.tap");
         ASSERT_TRUE(k4_write_file(path, s.bytes));
         ASSERT_EQ(c_zeft_load_prg(path.c_str()), 0);
         TAP &tap = ted8360->tap;
-        ted8360->ram[1] &= u8(~0x08);
-        ted8360->tapeplay = 1;
-        long budget = std::min(4096L + 300L * long(s.bytes.size()), 1L << 20);
-        for (long i = 0; i < budget && ted8360->tapeplay; i++) tap.play_cycle();
+        ted8360->wrt(0, 0x0F);
+        ted8360->wrt(1, 0x00);
+        tap.press_play();
+        tap.run_ticks(INT64_MAX);
         EXPECT_EQ(ted8360->tapeplay, 0) << s.name;
+        EXPECT_EQ(tap.tapepos, tap.tapsize) << s.name;
         tap.detach_tap();
     }
 }

@@ -1,7 +1,6 @@
 // Program loading and autostart on the machine's memory, and the deferred
 // load of programs and archives with the game's own files.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstring>
@@ -19,7 +18,9 @@
 
 namespace {
 
-k4_bytes text_bytes(const char *s) { return k4_bytes(s, s + strlen(s)); }
+k4_bytes text_bytes(const char *s) {
+    return k4_bytes(s, s + strlen(s));
+}
 
 struct LoadTest : ::testing::Test {
     K4TempDir dir;
@@ -77,8 +78,8 @@ TEST_F(LoadTest, RefusedLoadsChangeNothing) {
     std::string one = put("one.prg", {0x01});
     std::string two = put("ab", {0x01, 0x10});
     std::vector<u8> before = ram();
-    for (const std::string &p : {p00, empty, one, two, std::string(""), std::string("x"),
-                                 dir.file("missing.prg"), dir.path()}) {
+    for (const std::string &p :
+         {p00, empty, one, two, std::string(""), std::string("x"), dir.file("missing.prg"), dir.path()}) {
         EXPECT_EQ(c_zeft_load_prg(p.c_str()), 1) << p;
         EXPECT_TRUE(ram() == before) << p;
     }
@@ -129,16 +130,25 @@ TEST_F(LoadTest, DiskImageTypesTheDiskLoadOnly) {
     d64_eject();
 }
 
-TEST_F(LoadTest, TapeImageIsOnlyAttached) {
+// As a player starts a tape: PLAY down, LOAD"",1 and RUN typed (in their
+// abbreviations, the whole keyboard queue); nothing else changes.
+TEST_F(LoadTest, TapeImageIsAttachedAndLoadTyped) {
     std::vector<u8> before = ram();
     std::string path = put("game.TAP", text_bytes("C16-TAPE-RAW"));
     ASSERT_EQ(c_zeft_load_prg(path.c_str()), 0);
     EXPECT_STREQ(m.tap.tapefilename, path.c_str());
     EXPECT_EQ(m.tap.tapsize, 12);
-    // the attachment raises the cassette line in the processor port ($0001)
+    EXPECT_EQ(m.tapeplay, 1);
+    const u8 codes[10] = {0x4C, 0xCF, 0x22, 0x22, 0x2C, 0x31, 0x0D, 0x52, 0xD5, 0x0D};
+    EXPECT_EQ(m.ram[0xEF], 10);
+    EXPECT_EQ(memcmp(m.ram + 0x527, codes, 10), 0);
+    EXPECT_EQ(m.read(0xFD10) & 0x04, 0);  // the sense line: a key is down
     std::vector<u8> after = ram();
-    after[1] = before[1];
-    EXPECT_TRUE(after == before);
+    for (unsigned a = 0; a < 65536; a++) {
+        if (a != 0x01 && a != 0xEF && a != 0xFD10 && (a < 0x527 || a > 0x530)) {
+            ASSERT_EQ(after[a], before[a]) << std::hex << a;
+        }
+    }
 }
 
 TEST_F(LoadTest, GlueReachesTheKeyboard) {
@@ -225,7 +235,8 @@ TEST_F(LoadTest, ArchiveLoadsItsFirstProgramAndCleansUp) {
     EXPECT_EQ(loc_zeft_load_prg(put("long.zip", longzip).c_str(), 1), 0);
     EXPECT_EQ(std::string(ZEFT.zeft_save_name), std::string(255, 'L'));
 
-    EXPECT_EQ(loc_zeft_load_prg(put("none.zip", k4_build_zip({{"a.txt", text_bytes("x"), 8, 6}})).c_str(), 1), 1);
+    EXPECT_EQ(loc_zeft_load_prg(put("none.zip", k4_build_zip({{"a.txt", text_bytes("x"), 8, 6}})).c_str(), 1),
+              1);
     EXPECT_EQ(loc_zeft_load_prg(put("junk.zip", text_bytes("not an archive at all")).c_str(), 1), 1);
 }
 

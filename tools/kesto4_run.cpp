@@ -3,6 +3,11 @@
 // Runs frames as fast as it can and writes what tests and scripts need to
 // files or standard output. It links the core only, which proves every build
 // that the core needs no display, audio device or joystick.
+#include <png.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -11,22 +16,17 @@
 #include <cstring>
 #include <string>
 
-#include <png.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "config/global.h"
 #include "config/kbd_map.h"
 #include "machine/cpu.h"
 #include "machine/state.h"
 #include "machine/tedmem.h"
+#include "peripherals/archdep.h"
+#include "peripherals/sound.h"
 #include "shell/cmdline.h"
 #include "shell/loader.h"
 #include "shell/palette.h"
 #include "shell/typist.h"
-#include "peripherals/sound.h"
-#include "peripherals/archdep.h"
 #include "peripherals/d64.h"
 #include "peripherals/drive1541.h"
 #include "peripherals/truedrive.h"
@@ -47,6 +47,8 @@ struct Options {
     const char *drive_dir = nullptr;
     const char *disk = nullptr;
     bool true_drive = false;
+    const char *tape = nullptr;
+    bool record = false;
     const char *until_text = nullptr;
     const char *save_state = nullptr;
     const char *load_state = nullptr;
@@ -77,6 +79,8 @@ const char USAGE[] =
     "  --disk IMAGE.d64      put the disk image in drive 8 (nothing is loaded)\n"
     "  --true-drive          device 8 is the true 1541 on the serial bus; the --disk or .d64 --load\n"
     "                        image goes into it\n"
+    "  --tape FILE.tap       put FILE.tap in the datasette and press PLAY\n"
+    "  --record              with --tape: press RECORD too; what is saved goes to FILE-rec.tap\n"
     "  --load-state FILE     start from the machine state in FILE instead of a fresh start\n"
     "  --save-state FILE     at the end, write the machine state to FILE\n"
     "  --until-text TEXT     stop with status 0 once TEXT is on the text screen, else status 1\n"
@@ -367,6 +371,13 @@ int check_files(Options &o) {
             return 2;
         }
     }
+    if (o.record && !o.tape) return usage_error("--record needs --tape%s", "");
+    if (o.tape) {
+        if (!k4_has_type(o.tape, ".tap")) return usage_error("--tape %s: not a .tap file", o.tape);
+        if (!k4_check_load_file("kesto4-run", "--tape", o.tape)) return 2;
+        if (strlen(o.tape) >= sizeof ted8360->tap.tapefilename)
+            return usage_error("--tape %s: path too long", o.tape);
+    }
     if (o.load_state) {
         if (o.load) return usage_error("--load and --load-state exclude each other: %s", o.load_state);
         if (!k4_check_input_file("kesto4-run", "--load-state", o.load_state)) return 2;
@@ -414,6 +425,10 @@ int parse(int argc, char **argv, Options &o) {
             o.drive_dir = v;
         } else if (a == "--true-drive") {
             o.true_drive = true;
+        } else if (a == "--tape") {
+            if (!value(o.tape)) return usage_error("%s needs a file name", a.c_str());
+        } else if (a == "--record") {
+            o.record = true;
         } else if (a == "--bench") {
             o.bench = true;
         } else if (a == "--disk") {
@@ -526,6 +541,14 @@ int main(int argc, char **argv) {
         return 2;
     }
     if (o.load) zeft_set_load_prg(o.load, k4_has_type(o.load, ".zip"));
+    if (o.tape) {
+        snprintf(m.tap.tapefilename, sizeof m.tap.tapefilename, "%s", o.tape);
+        m.tap.attach_tap();
+        if (o.record)
+            m.tap.press_record();
+        else
+            m.tap.press_play();
+    }
     bool until = o.until_text || o.until_addr >= 0;
     bool reached = false;
 
@@ -579,6 +602,12 @@ int main(int argc, char **argv) {
     }
     if (o.screenshot && !write_screenshot(o.screenshot, m)) {
         fprintf(stderr, "kesto4-run: cannot write %s\n", o.screenshot);
+        rc = 1;
+    }
+    // a recording still in the deck is written as the deck is left
+    m.tap.detach_tap();
+    if (m.tap.lastwrite < 0) {
+        fprintf(stderr, "kesto4-run: cannot write the tape recording\n");
         rc = 1;
     }
     if (o.text) print_text_screen(m);

@@ -8,6 +8,7 @@
 
 #include "config/global.h"
 #include "hw/gp2x_psp.h"
+#include "machine/tedmem.h"
 #include "peripherals/d64.h"
 #include "ui/psp_fmgr.h"
 #include "ui/psp_kbd.h"
@@ -29,6 +30,7 @@ enum {
     MENU_DISK,
     MENU_RESET,
     MENU_BACK,
+    MENU_TAPE,
     MENU_EXIT,
     MENU_SAVE_STATE,
     MENU_LOAD_STATE,
@@ -43,8 +45,12 @@ void show_number(char *text, int n) {
     snprintf(text, MENU_VALUE_SIZE, "%d", n);
     string_fill_with_space(text, 4);
 }
-void show_screenshot(char *text) { show_number(text, ZEFT.psp_screenshot_id); }
-void show_volume(char *text) { show_number(text, gp2xGetSoundVolume()); }
+void show_screenshot(char *text) {
+    show_number(text, ZEFT.psp_screenshot_id);
+}
+void show_volume(char *text) {
+    show_number(text, gp2xGetSoundVolume());
+}
 
 psp_menu_result_t do_screenshot(int) {
     psp_screenshot_mode = 10;
@@ -113,7 +119,39 @@ psp_menu_result_t do_reset(int) {
     return MENU_LEAVE;
 }
 
-psp_menu_result_t do_back(int) { return MENU_LEAVE; }
+psp_menu_result_t do_back(int) {
+    return MENU_LEAVE;
+}
+
+// The datasette: its keys and counter (minutes:seconds of tape played),
+// "none" with no tape in it.
+void show_tape(char *text) {
+    const TAP &t = ted8360->tap;
+    const char *keys = ted8360->taperec ? "REC " : ted8360->tapeplay ? "PLAY" : "STOP";
+    if (!t.tapimage && !t.recording)
+        snprintf(text, MENU_VALUE_SIZE, "none");
+    else
+        snprintf(text, MENU_VALUE_SIZE, "%s %u:%02u", keys, t.elapsed / 60, t.elapsed % 60);
+    string_fill_with_space(text, 12);
+}
+
+// B: PLAY, or STOP when a key is down; Y: RECORD; X: REWIND (stopping).
+psp_menu_result_t do_tape(int step) {
+    TAP &t = ted8360->tap;
+    if (step < 0) {
+        t.rewind();
+    } else if (step == 0) {
+        t.press_record();
+    } else if (ted8360->tapeplay) {
+        const bool recorded = t.recording;
+        t.press_stop();
+        if (recorded && t.lastwrite < 0)
+            psp_menu_message(psp_display_screen_menu, 180, 70, "Can't write tape !", MENU_RED);
+    } else if (t.tapimage) {
+        t.press_play();
+    }
+    return MENU_STAY_AT_ONCE;
+}
 
 psp_menu_result_t do_exit(int) {
     psp_main_menu_exit();
@@ -201,6 +239,7 @@ const psp_menu_item_t menu_list[MENU_ITEMS] = {
     {"Disk            :", 85, MENU_GREY, show_disk, do_disk},
     {"Reset Kesto/4", 95, MENU_GREY, nullptr, do_reset},
     {"Back Kesto/4", 105, MENU_GREY, nullptr, do_back},
+    {"Tape            :", 115, MENU_GREY, show_tape, do_tape},
     {"Exit", 125, MENU_RED, nullptr, do_exit},
     {"Save state      :", 145, MENU_GREY, show_slot, do_save_state},
     {"Load state      :", 155, MENU_GREY, show_slot, do_load_state},

@@ -3,13 +3,15 @@
 ; vectors, and the small entries SETLFS, SETNAM, READST, SETMSG, SETTMO,
 ; MEMTOP, MEMBOT, IOBASE and PRIMM.
 ;
-; Devices: 0 keyboard, 3 screen, 8 the parallel drive (drive.s). Tape (1),
-; RS-232 (2) and the serial bus (4-7, 9-31) are not served: they answer
-; "device not present" (error 5, ST bit 7). Errors return C set with the
+; Devices: 0 keyboard, 1 the datasette (tape.s, the work in the function
+; ROM), 3 screen, 8 the parallel drive (drive.s). RS-232 (2) and the
+; serial bus (4-7, 9-31) are not served: they answer "device not present"
+; (error 5, ST bit 7). Errors return C set with the
 ; KERNAL error number in A.
 
         .include "kernal.inc"
         .macpack longbranch
+        .import tp_load, tp_save, tp_open, tp_close, tp_get, tp_put
 
         .segment "CODE"
 
@@ -84,7 +86,12 @@ open:   lda     #0
         beq     @add            ; keyboard
         cmp     #3
         beq     @add            ; screen
-        cmp     #8
+        cmp     #1
+        bne     :+
+        jsr     tp_open
+        bcc     @add
+        rts
+:       cmp     #8
         jne     err_not_present
         jsr     drv_open
         bcc     @add
@@ -109,7 +116,10 @@ close:  tax
         pha
         jsr     use_slot
         lda     FA
-        cmp     #8
+        cmp     #1
+        bne     :+
+        jsr     tp_close
+:       cmp     #8
         bne     @remove
         jsr     drv_close
 @remove:
@@ -136,7 +146,13 @@ chkin:  lda     #0
         beq     @set
         cmp     #3
         beq     @set
-        cmp     #8
+        cmp     #1
+        bne     :+
+        lda     SA              ; a tape file opened for writing
+        jne     err_not_input
+        lda     #1
+        bne     @set
+:       cmp     #8
         jne     err_not_present
         jsr     drv_chkin
         bcs     @out
@@ -155,7 +171,13 @@ chkout: lda     #0
         jeq     err_not_output
         cmp     #3
         beq     @set
-        cmp     #8
+        cmp     #1
+        bne     :+
+        lda     SA              ; a tape file opened for reading
+        jeq     err_not_output
+        lda     #1
+        bne     @set
+:       cmp     #8
         jne     err_not_present
         jsr     drv_chkout
         bcs     @out
@@ -187,7 +209,11 @@ basin:  stx     XSAV
         beq     @screen
         cmp     #3
         beq     @screen
-        cmp     #8
+        cmp     #1
+        bne     :+
+        jsr     tp_get
+        jmp     @out
+:       cmp     #8
         bne     @none
         jsr     drv_getbyte
         jmp     @out
@@ -214,7 +240,11 @@ bsout:  pha
         lda     DFLTO
         cmp     #3
         beq     @screen
-        cmp     #8
+        cmp     #1
+        bne     :+
+        pla
+        jmp     tp_put
+:       cmp     #8
         bne     @none
         pla
         jmp     drv_putbyte
@@ -236,6 +266,8 @@ load_body:
         lda     FA
         cmp     #8
         beq     @drive
+        cmp     #1
+        jeq     tp_load
         cmp     #4
         jcc     err_illegal
         jmp     err_not_present
@@ -256,6 +288,8 @@ save_body:
         lda     FA
         cmp     #8
         beq     @drive
+        cmp     #1
+        jeq     tp_save
         cmp     #4
         jcc     err_illegal
         jmp     err_not_present

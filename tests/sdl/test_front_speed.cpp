@@ -117,6 +117,30 @@ TEST_F(Speed, FastForwardRunsWithoutTheLimiterWhileHeld) {
     }
 }
 
+// While the datasette's motor turns a tape the loop runs fast by itself
+// (zeft_tape_fast, on by default), and not when the setting is off, the
+// tape stops or the machine is paused.
+TEST_F(Speed, FastForwardWhileTheTapeMotorRuns) {
+    ZEFT.zeft_speed_limiter = 50;
+    zeft_clock = counting_clock;
+    EXPECT_EQ(ZEFT.zeft_tape_fast, 1);
+    ted8360->tapeon = 1;
+    EXPECT_TRUE(zeft_fast_forward());
+    const u32 f0 = zeft_frames_emulated;
+    zeft_frame_pass();
+    EXPECT_EQ(zeft_frames_emulated - f0, u32(ZEFT_FAST_FRAMES));
+    ZEFT.zeft_tape_fast = 0;
+    EXPECT_FALSE(zeft_fast_forward());
+    ZEFT.zeft_tape_fast = 1;
+    gp2x_script_button(GP2X_BTN_PAUSE, 1);
+    gp2x_script_button(GP2X_BTN_PAUSE, 0);
+    drain();
+    EXPECT_FALSE(zeft_fast_forward()) << "paused";
+    zeft_speed_reset();
+    ted8360->tapeon = 0;
+    EXPECT_FALSE(zeft_fast_forward());
+}
+
 // Letters A (or another screen code) on the text screen.
 int letters_a(u8 code = 1) {
     int n = 0;

@@ -2,8 +2,8 @@
 // screen, their actions, and the help text's reading and paging.
 #include <string>
 
-#include "menu_fixture.h"
 #include "machine/tedmem.h"
+#include "menu_fixture.h"
 #include "peripherals/d64.h"
 #include "ui/psp_menu.h"
 #include "ui/psp_menu_help.h"
@@ -199,9 +199,57 @@ TEST_F(MainMenu, DiskLineShowsEjectsAndMountsAnImage) {
     d64_eject();
 }
 
+// The tape line: "none" with no tape; with one, B presses PLAY and then
+// STOP, X rewinds (stopping), and the counter shows the tape's time.
+TEST_F(MainMenu, TapeLineWorksTheDeck) {
+    then([&] {
+        EXPECT_TRUE(shows(10, 115, "Tape            :", PSP_SDL_GREY));
+        EXPECT_TRUE(shows(120, 115, "none", PSP_SDL_GREY));
+        tap(GP2X_A);
+    });
+    psp_main_menu();
+    std::string image = dir_.file("prg/t.tap");
+    std::string tapbytes = "C16-TAPE-RAW";
+    tapbytes += std::string("\x01\x02\x00\x00\x04\x00\x00\x00\x10\x10\x10\x10", 12);
+    ASSERT_TRUE(k4_write_file(image, tapbytes));
+    TAP &t = ted8360->tap;
+    snprintf(t.tapefilename, sizeof t.tapefilename, "%s", image.c_str());
+    ASSERT_EQ(t.attach_tap(), 1);
+    t.elapsed = 75;
+    then([&] {
+        EXPECT_TRUE(shows(120, 115, "STOP 1:15", PSP_SDL_GREY));
+        taps(GP2X_DOWN, 6);
+        tap(GP2X_B);
+    });
+    then([&] {
+        EXPECT_EQ(ted8360->tapeplay, 1);
+        EXPECT_TRUE(shows(120, 115, "PLAY 1:15", PSP_SDL_CYAN));
+        tap(GP2X_X);
+    });
+    then([&] {
+        EXPECT_EQ(ted8360->tapeplay, 0);
+        EXPECT_TRUE(shows(120, 115, "STOP 0:00", PSP_SDL_CYAN));
+        tap(GP2X_B);
+    });
+    then([&] {
+        EXPECT_TRUE(shows(120, 115, "PLAY 0:00", PSP_SDL_CYAN));
+        tap(GP2X_B);
+    });
+    then([&] {
+        EXPECT_TRUE(shows(120, 115, "STOP 0:00", PSP_SDL_CYAN));
+        tap(GP2X_B);
+    });
+    then([&] {
+        EXPECT_TRUE(shows(120, 115, "PLAY 0:00", PSP_SDL_CYAN));
+        tap(GP2X_A);
+    });
+    psp_main_menu();
+    t.detach_tap();
+}
+
 TEST_F(MainMenu, ExitAsksFirst) {
     then([&] {
-        taps(GP2X_DOWN, 6);
+        taps(GP2X_DOWN, 7);
         tap(GP2X_B);
     });
     then([&] {
@@ -220,7 +268,7 @@ TEST_F(MainMenu, ExitAsksFirst) {
 // --- the help viewer -------------------------------------------------------
 
 class HelpViewer : public MenuTest {
-protected:
+   protected:
     void write_help(int lines) {
         std::string t;
         for (int i = 0; i < lines; i++) t += "line " + std::to_string(i) + "\r\n";
