@@ -1,15 +1,14 @@
 // DOS commands on the mounted image: scratch, rename, copy, validate,
 // format, and the block commands with their one buffer (see d64_dos.h).
 //
-// Known gaps, for want of a drive processor or of KERNAL support:
+// The "#" channel (diskio_chan.cpp) reads and writes the block buffer at
+// the B-P position; U2/B-W write the buffer as it stands.
+//
+// Known gaps, for want of a drive processor:
 // - One block buffer serves every "#" channel; the channel numbers of the
 //   block commands are read and not checked.
-// - The KERNAL sends only secondary addresses 0 and 1, so bytes cannot be
-//   written into the block buffer: U2/B-W write it as the last read left it
-//   (with B-W's byte count from B-P), which is what copiers of whole
-//   sectors need, but not editors of them.
-// - M-R, M-W, M-E, B-E and U3-U8 need drive memory and code: refused with
-//   31,SYNTAX ERROR.
+// - M-W, M-E, B-E and U3-U8 need drive memory and code: refused with
+//   31,SYNTAX ERROR (M-R is answered in diskio.cpp, with zeros).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

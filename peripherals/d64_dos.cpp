@@ -171,7 +171,7 @@ int loc_find(Dir &d, const char *pattern) {
 
 }  // namespace
 
-int dd_read_file(const char *name, u8 *out, int cap, i32 *len) {
+int dd_read_file(const char *name, u8 *out, int cap, i32 *len, int *type) {
     dd_status = {0, 0, 0};
     static Dir d;
     // The entries before a damaged directory sector are still found; the
@@ -185,6 +185,7 @@ int dd_read_file(const char *name, u8 *out, int cap, i32 *len) {
     }
     const Entry &e = d.e[i];
     if (entry_type(e) == FT_REL) return fail(64), 0;
+    if (type) *type = entry_type(e);
     int at = 0, big = 0;
     int r = walk_chain(e.raw[3], e.raw[4], [&](int, int, const u8 *data, int used) {
         if (at + used > cap) {
@@ -219,6 +220,10 @@ int dd_save_file(const char *name, const u8 *data, long n) {
     else if (name[0] == ':')
         name++;
     return d64fs::store_file(name, FT_PRG, data, n, replace) == 0;
+}
+
+int dd_write_file(const char *name, int type, const u8 *data, long n, bool replace) {
+    return d64fs::store_file(name, type, data, n, replace) == 0;
 }
 
 int d64fs::store_file(const char *name, int type, const u8 *data, long n, bool replace) {

@@ -30,7 +30,13 @@ int dd_listing(const char *pattern, u8 *out, int cap);
 // Reads the first closed file matching name (patterns allowed) into out.
 // 1 and *len set when read; 0 with dd_status set (62 not found, 64 for a
 // REL file, a chain's error).
-int dd_read_file(const char *name, u8 *out, int cap, i32 *len);
+// *type (if given) gets the file's type (1 SEQ, 2 PRG, 3 USR).
+int dd_read_file(const char *name, u8 *out, int cap, i32 *len, int *type = nullptr);
+// Writes data as a closed file of the given type (1 SEQ, 2 PRG, 3 USR);
+// replace: an existing file of that name is replaced. 1 when committed.
+int dd_write_file(const char *name, int type, const u8 *data, long n, bool replace);
+// The one block buffer of the "#" channels and the block commands.
+extern u8 dd_block_buffer[256];
 // "#" opens the block buffer for reading: its 256 bytes go to out.
 void dd_open_buffer(u8 *out, i32 *len, i32 *pos);
 

@@ -17,7 +17,11 @@
 //             status 3 on its closing CR, after which it starts again),
 //             0x86 the status line from its start again,
 //             0xFF the data bytes up to the UNLISTEN are a DOS command,
-//             0xF0/0xF1 OPEN 0/1, 0xE0/0xE1 CLOSE 0/1, anything else ignored
+//             0xF0/0xF1 OPEN 0/1, 0xE0/0xE1 CLOSE 0/1,
+//             0xF2-0xFE OPEN channel 2-14 (its name up to the UNLISTEN),
+//             0x62-0x6E after TALK or LISTEN: channel 2-14 talks or listens
+//             until UNTALK/UNLISTEN, 0xE2-0xEE CLOSE channel 2-14, 0xEF
+//             CLOSE every channel 2-14 (diskio_chan.h), anything else ignored
 //   bus:      0x20 LISTEN, 0x40 TALK, 0x3F UNLISTEN, 0x5F UNTALK; 0x55 is
 //             the probe, answered as in the command phase, which it ends;
 //             any other byte is ignored and the drive keeps waiting
@@ -36,6 +40,12 @@
 //         answer 31,SYNTAX ERROR without touching anything; so does any
 //         other command. The status line is the classic "nn,TEXT,tt,ss"
 //         with a CR; every load, save and command sets it.
+// Channel: 81 20, 82 F2+, (83 c) per name byte, 81 3F -> opened (status
+//         line says how); 81 40, 82 62+, 84 per byte (status 3 on the last,
+//         2 past the end), 81 5F; 81 20, 82 62+, (83 d) per byte, 81 3F;
+//         81 20, 82 E2+, 81 3F.
+// M-R:    the DOS command "M-R" lo hi [n]: 85 reads its n bytes (status 3
+//         on the last), then the status line again.
 // SAVE:   81 20, F1, (83 c) per name byte, 81 3F -> status 0 (writing) or 2;
 //         81 20, (83 d) per byte (load address first), 81 3F;
 //         E1 -> status 0 when the file is on disk, 2 when not.
@@ -82,6 +92,7 @@
 #include "peripherals/archdep.h"
 #include "peripherals/d64.h"
 #include "peripherals/d64_dos.h"
+#include "peripherals/diskio_chan.h"
 
 u8 IEC_Data;
 u8 IEC_Status;
@@ -121,6 +132,21 @@ char loc_final_path[AD_PATH_MAX];
 unsigned loc_temp_serial;
 
 u8 loc_dos_mode;     // the data bytes are a DOS command (after 0xFF)
+
+// Data channels 2-14 (diskio_chan.h) beside the bytes of secondary
+// addresses 0 and 1: the channel a TALK or LISTEN chose with $62-$6E (0:
+// none), and the channel whose OPEN name ($F2-$FE) is being collected.
+u8 loc_chan_sa;
+u8 loc_chan_open;
+// A TALK puts sa 0's position back to its start; a TALK for a channel
+// gives that position back, so an sa 0 file read meanwhile goes on.
+u8 loc_talked;
+i32 loc_talk_old;
+// The bytes of an M-R, served on the command channel before the status
+// line; zero bytes do not fit the status text.
+u8 loc_mr[256];
+int loc_mr_len;
+int loc_mr_pos;
 char loc_status[48] = "00, OK,00,00\r";
 int loc_status_pos;
 
@@ -132,6 +158,18 @@ void loc_set_status(int code, const char *text, int track = 0, int sector = 0) {
 // The status line of the image's last operation.
 void loc_image_status() {
     loc_set_status(dd_status.code, dd_error_text(dd_status.code), dd_status.track, dd_status.sector);
+}
+
+// M-R lo hi [n]: n bytes (1 when n is not sent, 256 for 0) of drive
+// memory. This drive has no drive memory, so they are zeros (RAM after
+// power-on would hold other values; no program can rely on them).
+void loc_memory_read(const u8 *b, int n) {
+    int count = n >= 6 ? b[5] : 1;
+    if (count == 0) count = 256;
+    memset(loc_mr, 0, sizeof loc_mr);
+    loc_mr_len = count;
+    loc_mr_pos = 0;
+    loc_set_status(0, " OK");
 }
 
 // A save into the image is collected whole and written at CLOSE 1.
@@ -232,19 +270,21 @@ void loc_load(const char *name) {
 // The listing is a BASIC program loading at $1001. Its link words stay one
 // above the address where the next line begins, as the classic drive left
 // them; BASIC relinks a program after loading it.
+u8 *loc_out = IEC_OutputBuffer;  // where the listing is built
+
 int loc_put(int at, const char *bytes, int n) {
-    memcpy(IEC_OutputBuffer + at, bytes, size_t(n));
+    memcpy(loc_out + at, bytes, size_t(n));
     return at + n;
 }
 
 int loc_put16(int at, unsigned v) {
-    IEC_OutputBuffer[at] = u8(v);
-    IEC_OutputBuffer[at + 1] = u8(v >> 8);
+    loc_out[at] = u8(v);
+    loc_out[at + 1] = u8(v >> 8);
     return at + 2;
 }
 
 int loc_spaces(int at, int n) {
-    memset(IEC_OutputBuffer + at, ' ', size_t(n));
+    memset(loc_out + at, ' ', size_t(n));
     return at + n;
 }
 
@@ -261,7 +301,8 @@ int loc_openable_entry(char *base, long long *size) {
     return loc_name_safe(base) && ad_return_current_filesize(size) && *size <= MAX_FILE;
 }
 
-void loc_listing(const char *pattern_and_type) {
+void loc_listing_to(const char *pattern_and_type, u8 *buf, i32 *len) {
+    loc_out = buf;
     // "PATTERN=T" lists files of type T only; every host file is a PRG.
     char pattern[IEC_INPUT_SIZE + 1];
     snprintf(pattern, sizeof pattern, "%s", pattern_and_type);
@@ -277,7 +318,7 @@ void loc_listing(const char *pattern_and_type) {
     at = loc_put16(at, link);
     at = loc_put16(at, 0);
     at = loc_put(at, "\x12\"ZEFT EMULATOR  \" 00 2A", 24);
-    IEC_OutputBuffer[at++] = 0;
+    loc_out[at++] = 0;
 
     for (int more = !none && ad_find_first_file("*"); more; more = ad_find_next_file()) {
         char shown_name[24];
@@ -292,17 +333,17 @@ void loc_listing(const char *pattern_and_type) {
         at = loc_put16(at, link);
         at = loc_put16(at, unsigned(blocks));
         at = loc_spaces(at, blocks < 10 ? 3 : blocks < 100 ? 2 : blocks < 1000 ? 1 : 0);
-        IEC_OutputBuffer[at++] = '"';
+        loc_out[at++] = '"';
         int shown = int(strlen(shown_name));
         for (int i = 0; i < shown; i++) {
             char c = shown_name[i];
-            IEC_OutputBuffer[at++] = u8((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
+            loc_out[at++] = u8((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
         }
-        IEC_OutputBuffer[at++] = '"';
+        loc_out[at++] = '"';
         at = loc_spaces(at, 17 - shown);
         at = loc_put(at, "PRG  ", 5);
         at = loc_spaces(at, blocks < 10 ? 0 : blocks < 100 ? 1 : 2);
-        IEC_OutputBuffer[at++] = 0;
+        loc_out[at++] = 0;
     }
     ad_find_close();
 
@@ -311,9 +352,14 @@ void loc_listing(const char *pattern_and_type) {
     at = loc_put(at, "BLOCKS FREE", 11);
     at = loc_spaces(at, 14);
     at = loc_put(at, "\0\0\0", 3);
-    IEC_OutputBufferLength = at;
+    *len = at;
+    loc_out = IEC_OutputBuffer;
     loc_set_status(0, " OK");
     IEC_Status = IEC_OK;
+}
+
+void loc_listing(const char *pattern_and_type) {
+    loc_listing_to(pattern_and_type, IEC_OutputBuffer, &IEC_OutputBufferLength);
 }
 
 void loc_discard_save() {
@@ -354,6 +400,10 @@ void loc_begin_save() {
     }
     int ok = !loc_name_overflow && !loc_name_refused && n <= IEC_SAVENAME_SIZE && ad_make_drive_dir() &&
              ad_drive_path(loc_final_path, sizeof loc_final_path, file);
+    // The rename at CLOSE would replace a link, directory or FIFO of the
+    // name: only a regular file is replaced (25,WRITE ERROR otherwise).
+    struct stat st;
+    if (ok && lstat(loc_final_path, &st) == 0 && !S_ISREG(st.st_mode)) ok = 0;
     int fd = -1;
     for (int tries = 0; ok && fd < 0 && tries < 100; tries++) {
         char temp[64];
@@ -569,6 +619,17 @@ void loc_copy(char *arg) {
 void loc_dos_command() {
     char cmd[IEC_INPUT_SIZE + 1];
     int n = IEC_InputBufferPointer;
+    loc_mr_len = 0;
+    // M-R's address and count are bytes, zeros and CRs among them; only
+    // the CR (and LF) that PRINT# adds after them is dropped.
+    if (n >= 5 && !loc_input_overflow && !memcmp(IEC_InputBuffer, "M-R", 3)) {
+        int raw = n;
+        if (raw > 5 && IEC_InputBuffer[raw - 1] == '\n') raw--;
+        if (raw > 5 && IEC_InputBuffer[raw - 1] == '\r') raw--;
+        loc_memory_read(IEC_InputBuffer, raw);
+        loc_empty_input();
+        return;
+    }
     memcpy(cmd, IEC_InputBuffer, size_t(n));
     cmd[n] = 0;
     int overlong = loc_input_overflow;
@@ -580,7 +641,12 @@ void loc_dos_command() {
     // A zero byte would cut a name here, as the rest is read as a string.
     if (memchr(cmd, 0, size_t(n)) && strchr("SRC", cmd[0])) return loc_set_status(30, "SYNTAX ERROR");
     if (d64_mounted()) {
-        dd_command(cmd, IEC_OutputBuffer, &IEC_OutputBufferLength, &IEC_OutputBufferPointer);
+        // The block commands fill and position the "#" channel when one is
+        // open (its bytes are the block buffer), else the sa 0 output.
+        if (DcChannel *c = dc_direct())
+            dd_command(cmd, c->data, &c->len, &c->pos);
+        else
+            dd_command(cmd, IEC_OutputBuffer, &IEC_OutputBufferLength, &IEC_OutputBufferPointer);
         return loc_image_status();
     }
     char *arg = strchr(cmd, ':');
@@ -612,7 +678,9 @@ void loc_command_byte(u8 v) {
             IEC_DriveStatus = PHASE_DATA;
             break;
         case 0x84:
-            if (IEC_OutputBufferPointer < IEC_OutputBufferLength) {
+            if (loc_chan_sa) {
+                dc_send(loc_chan_sa);
+            } else if (IEC_OutputBufferPointer < IEC_OutputBufferLength) {
                 IEC_Data = IEC_OutputBuffer[IEC_OutputBufferPointer++];
                 IEC_Status = IEC_OutputBufferPointer == IEC_OutputBufferLength ? IEC_LAST_BYTE : IEC_OK;
             } else {
@@ -622,6 +690,13 @@ void loc_command_byte(u8 v) {
             IEC_Handshake = 0;
             break;
         case 0x85:
+            if (loc_mr_pos < loc_mr_len) {
+                IEC_Data = loc_mr[loc_mr_pos++];
+                IEC_Status = loc_mr_pos == loc_mr_len ? IEC_LAST_BYTE : IEC_OK;
+                if (loc_mr_pos == loc_mr_len) loc_mr_len = loc_mr_pos = 0;
+                IEC_Handshake = 0;
+                break;
+            }
             IEC_Data = u8(loc_status[loc_status_pos]);
             if (loc_status[loc_status_pos + 1] == 0) {
                 IEC_Status = IEC_LAST_BYTE;
@@ -632,7 +707,10 @@ void loc_command_byte(u8 v) {
             }
             IEC_Handshake = 0;
             break;
-        case 0x86: loc_status_pos = 0; break;
+        case 0x86:
+            loc_status_pos = 0;
+            loc_mr_pos = 0;
+            break;
         case 0xFF:
             IEC_Handshake = 0xFF;
             loc_dos_mode = 1;
@@ -669,11 +747,47 @@ void loc_command_byte(u8 v) {
             loc_save_failed = 0;
             loc_save_data = 0;
             break;
-        default: break;
+        case 0xEF:
+            IEC_Handshake = 0xFF;
+            IEC_Status = IEC_OK;
+            dc_close_all();
+            loc_chan_sa = 15;  // the UNLISTEN after it is no sa 0 command
+            break;
+        default:
+            if (v >= 0x62 && v <= 0x6E) {
+                loc_chan_sa = v & 0x0F;
+                if (loc_talked) IEC_OutputBufferPointer = loc_talk_old;
+            } else if (v >= 0xF2 && v <= 0xFE) {
+                IEC_Handshake = 0xFF;
+                loc_dos_mode = 0;
+                loc_chan_open = v & 0x0F;
+            } else if (v >= 0xE2 && v <= 0xEE) {
+                IEC_Handshake = 0xFF;
+                IEC_Status = IEC_OK;
+                dc_close(v & 0x0F);
+                // The UNLISTEN after a channel's CLOSE must not run the
+                // empty command buffer, which would drop sa 0's file.
+                loc_chan_sa = v & 0x0F;
+            }
+            loc_talked = 0;
+            break;
     }
 }
 
 void loc_data_byte(u8 v) {
+    if (loc_chan_open) {
+        if (IEC_InputBufferPointer < IEC_INPUT_SIZE)
+            IEC_InputBuffer[IEC_InputBufferPointer++] = v;
+        else
+            loc_input_overflow = 1;
+        IEC_DriveStatus = PHASE_COMMAND;
+        return;
+    }
+    if (loc_chan_sa) {
+        dc_receive(loc_chan_sa, v);
+        IEC_DriveStatus = PHASE_COMMAND;
+        return;
+    }
     if (loc_dos_mode) {
         if (IEC_InputBufferPointer < IEC_INPUT_SIZE)
             IEC_InputBuffer[IEC_InputBufferPointer++] = v;
@@ -702,16 +816,30 @@ void loc_bus_byte(u8 v) {
             IEC_Handshake = 0xFF;
             loc_empty_input();
             IEC_DriveStatus = PHASE_COMMAND;
+            loc_chan_sa = loc_chan_open = loc_talked = 0;
             break;
         case 0x40:
             IEC_Handshake = 0xFF;
             IEC_DriveStatus = PHASE_COMMAND;
+            loc_chan_sa = loc_chan_open = 0;
+            loc_talked = 1;
+            loc_talk_old = IEC_OutputBufferPointer;
             IEC_OutputBufferPointer = 0;
             break;
         case 0x3F:
             IEC_Handshake = 0xFF;
             IEC_DriveStatus = PHASE_COMMAND;
-            if (loc_dos_mode) {
+            if (loc_chan_open) {
+                const u8 sa = loc_chan_open;
+                loc_chan_open = 0;
+                if (loc_input_overflow)
+                    loc_set_status(33, "SYNTAX ERROR");
+                else
+                    dc_open(sa, IEC_InputBuffer, IEC_InputBufferPointer);
+                loc_empty_input();
+            } else if (loc_chan_sa) {
+                loc_chan_sa = 0;  // the channel's bytes end; it stays open
+            } else if (loc_dos_mode) {
                 loc_dos_mode = 0;
                 loc_dos_command();
                 IEC_Status = IEC_OK;
@@ -730,6 +858,7 @@ void loc_bus_byte(u8 v) {
             IEC_Handshake = 0xFF;
             IEC_DriveStatus = PHASE_COMMAND;
             IEC_Status = IEC_OK;
+            loc_chan_sa = 0;
             break;
         case 0x55:
             // The firmware probes before every command and gives up when the
@@ -791,6 +920,64 @@ void InterpretInputBuffer_PCDir() {
     loc_load(name);
 }
 
+// ---- for the data channels (diskio_chan.cpp)
+
+void iec_status(int code, const char *text, int track, int sector) { loc_set_status(code, text, track, sector); }
+
+void iec_image_status() { loc_image_status(); }
+
+int iec_host_read(const char *name, u8 *buf, i32 *len) {
+    if (!loc_name_safe(name)) return loc_name_error(), 0;
+    char path[AD_PATH_MAX];
+    int found = 0;
+    if (strpbrk(name, "*?")) {
+        char base[24];
+        long long size;
+        for (int more = ad_find_first_file("*"); more && !found; more = ad_find_next_file())
+            found = loc_openable_entry(base, &size) && ad_name_matches(name, base) &&
+                    ad_drive_path(path, sizeof path, ad_return_current_filename());
+        ad_find_close();
+    } else {
+        found = strlen(name) <= 16 && loc_find_prg(name, path, sizeof path);
+    }
+    if (!found || !loc_read_into(path, buf, len)) return loc_set_status(62, "FILE NOT FOUND"), 0;
+    loc_set_status(0, " OK");
+    return 1;
+}
+
+int iec_host_write(const char *name, const u8 *data, i32 n) {
+    char file[32], to[AD_PATH_MAX], temp[64], tpath[AD_PATH_MAX];
+    if (!loc_plain_name(name)) return loc_name_error(), 0;
+    snprintf(file, sizeof file, "%s.PRG", name);
+    // Only a regular file is replaced: a link, directory or FIFO of that
+    // name stays as it is, and nothing is written through it.
+    struct stat st;
+    if (ad_drive_path(to, sizeof to, file) && lstat(to, &st) == 0 && !S_ISREG(st.st_mode))
+        return loc_set_status(63, "FILE EXISTS"), 0;
+    snprintf(temp, sizeof temp, ".kesto4-save-in-progress-%d-%u", int(getpid()), loc_temp_serial++);
+    int fd = -1;
+    if (ad_make_drive_dir() && ad_drive_path(to, sizeof to, file) && ad_drive_path(tpath, sizeof tpath, temp))
+        fd = open(tpath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return loc_set_status(25, "WRITE ERROR"), 0;
+    int ok = write(fd, data, size_t(n)) == ssize_t(n) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    // Replaces the file as SAVE does, and only once every byte is written.
+    ok = ok && rename(tpath, to) == 0;
+    if (!ok) {
+        unlink(tpath);
+        return loc_set_status(25, "WRITE ERROR"), 0;
+    }
+    loc_set_status(0, " OK");
+    return 1;
+}
+
+void iec_listing_into(const char *name, u8 *buf, i32 *len) {
+    if (d64_mounted()) {
+        *len = dd_listing(loc_skip_drive(name + 1), buf, int(MAX_FILE));
+        return loc_image_status();
+    }
+    loc_listing_to(loc_skip_drive(name + 1), buf, len);
+}
 u8 IEC_PortOn = 1;
 
 u8 ReadParallelIEC(u32 addr) {
@@ -840,6 +1027,10 @@ void IEC_Reset() {
     loc_image_save = 0;
     loc_saved_bytes = 0;
     loc_dos_mode = 0;
+    loc_chan_sa = loc_chan_open = loc_talked = 0;
+    loc_talk_old = 0;
+    loc_mr_len = loc_mr_pos = 0;
+    dc_reset();
     loc_set_status(0, " OK");
 }
 
@@ -936,6 +1127,15 @@ void IEC_SaveState(StateOut &out) {
     const u32 image_bytes = loc_image_save ? u32(loc_saved_bytes) : 0;
     out.put32(image_bytes);
     out.bytes(loc_image_data, image_bytes);
+    // The data channels; M-R's bytes are always zeros, so their count and
+    // position say it all.
+    out.put8(loc_chan_sa);
+    out.put8(loc_chan_open);
+    out.put8(loc_talked);
+    out.puti32(loc_talk_old);
+    out.puti32(loc_mr_len);
+    out.puti32(loc_mr_pos);
+    dc_save_state(out);
 }
 
 void IEC_RestoreState(StateIn &in) {
@@ -968,9 +1168,15 @@ void IEC_RestoreState(StateIn &in) {
     const u32 image_bytes = in.get32();
     if (!in.check(image_bytes <= MAX_FILE && !(image_save && open_save))) return;
     const u8 *image_data = in.take(image_bytes);
+    const u8 chan_sa = in.get8(), chan_open = in.get8(), talked = in.get8();
+    const i32 talk_old = in.geti32(), mr_len = in.geti32(), mr_pos = in.geti32();
+    if (!in.check(chan_sa <= 15 && chan_open <= 14 && talk_old >= 0 && talk_old <= IEC_OUTPUT_SIZE &&
+                  mr_len >= 0 && mr_len <= 256 && mr_pos >= 0 && mr_pos <= mr_len))
+        return;
     if (!in.check(phase <= PHASE_BUS && nameptr >= 0 && nameptr <= IMAGE_SAVENAME_SIZE && status_pos >= 0 &&
                   (status_pos == 0 || size_t(status_pos) < strlen(status_line))))
         return;
+    if (!dc_restore_state(in)) return;
 
     loc_discard_save();
     IEC_Data = data;
@@ -1004,5 +1210,12 @@ void IEC_RestoreState(StateIn &in) {
     loc_image_name[sizeof loc_image_name - 1] = 0;
     memcpy(loc_image_data, image_data, image_bytes);
     loc_saved_bytes = image_save ? image_bytes : n;
+    loc_chan_sa = chan_sa;
+    loc_chan_open = chan_open;
+    loc_talked = talked;
+    loc_talk_old = talk_old;
+    memset(loc_mr, 0, sizeof loc_mr);
+    loc_mr_len = mr_len;
+    loc_mr_pos = mr_pos;
     if (open_save) loc_resume_save(final, written, n);
 }

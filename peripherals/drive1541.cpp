@@ -26,7 +26,6 @@ struct DriveBus {
     static u8 pull(Drive1541 *d, u32 a) { return d->ram[a & 0x7FF]; }
 };
 
-constexpr u64 NEVER = ~u64(0);
 // A run of processor cycles stops at least this often, so that a drive far
 // behind catches up in pieces of bounded length.
 constexpr u64 kMaxRun = 1u << 16;

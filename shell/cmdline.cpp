@@ -72,6 +72,7 @@ const char k4_front_usage[] =
     "  keypad 8 2 4 6, 7 9 1 3    the pad and its diagonals     keypad 5    JOY_FIRE\n"
     "  keypad 0, Enter, ., +      A, B, X, Y                    F9, F10     SELECT, START\n"
     "  Page Up, Page Down         LTRIGGER, RTRIGGER            keypad * /  volume up, down\n"
+    "  F5, F6, F7, F8             tape PLAY, RECORD, STOP, REWIND\n"
     "  F11                        full screen on and off\n"
     "  Pause                      pause on and off (handheld: VOL UP + VOL DOWN)\n"
     "  keypad -                   fast-forward while held (handheld: L + R held)\n"

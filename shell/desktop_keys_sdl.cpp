@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include "config/kbd_map.h"
+#include "machine/tedmem.h"
+#include "peripherals/tape.h"
 #include "shell/loader.h"
 #include "shell/speed.h"
 #include "shell/typist.h"
@@ -99,6 +101,21 @@ void desktop_key_event(int id, int pressed) {
     if (shift && !pressed) zeft_key_event(ID_SHIFT, 0);
 }
 
+// The datasette's keys, which are the deck's and not the Plus/4's, on the
+// desktop's F5-F8 (the main menu's Tape line does the same on the handheld).
+bool tape_key(int sym) {
+    TAP &t = ted8360->tap;
+    switch (sym) {
+    case SDLK_F5:
+        if (t.tapimage) t.press_play();
+        return true;
+    case SDLK_F6: t.press_record(); return true;
+    case SDLK_F7: t.press_stop(); return true;
+    case SDLK_F8: t.rewind(); return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 void desktop_keys_hook(const gp2x_key *k) {
@@ -117,6 +134,7 @@ void desktop_keys_hook(const gp2x_key *k) {
             c_zeft_reset();
             return;
         }
+        if (tape_key(sym)) return;
         int id = desktop_key_id(*k);
         if (id < 0 || held_key[sym]) return;
         held_key[sym] = id + 1;

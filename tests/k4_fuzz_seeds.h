@@ -179,6 +179,20 @@ inline std::vector<K4FuzzSeed> k4_seeds_drive() {
         {"copy", K4DriveStream().dos("C0:BOTH=GAME,A").dos("C:LINK=A").dos("C0:GAME=LOWER").load("BOTH", 8).bytes},
         {"scratch", K4DriveStream().dos("S0:A*,L?WER").dos("S:LINK").load("$", 40).bytes},
         {"others", K4DriveStream().dos("V0").dos("I0").dos("N0:DISK,ID").dos("UI").dos("M-R\x01\x02").bytes},
+        // Channels 2-14 side by side: a SEQ write, a read, an append, the
+        // block buffer and M-R.
+        {"channels", K4DriveStream()
+                         .bus(0x20).port(0x82).port(0xF2).text("0:A,S,W").bus(0x3F)
+                         .bus(0x20).port(0x82).port(0xF3).text("GAME").bus(0x3F)
+                         .bus(0x20).port(0x82).port(0x62).text("HI\r").bus(0x3F)
+                         .bus(0x40).port(0x82).port(0x63).port(0x84).port(0x84).bus(0x5F)
+                         .bus(0x20).port(0x82).port(0xE2).bus(0x3F)
+                         .bus(0x20).port(0x82).port(0xF2).text("A,A").bus(0x3F)
+                         .bus(0x20).port(0x82).port(0xF4).text("#").bus(0x3F)
+                         .dos("B-P 4 1").dos(std::string("M-R\0\x05\x02", 6))
+                         .bus(0x20).port(0x82).port(0xEF).bus(0x3F)
+                         .load("A", 4)
+                         .bytes},
         {"names", K4DriveStream()
                       .save(std::string("A\0B", 3), {1, 2})
                       .save(".", {1})

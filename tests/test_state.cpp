@@ -223,6 +223,34 @@ TEST(State, ASaveOnTheDriveInProgressIsFinishedAfterARestore) {
     ad_set_drive_dir(nullptr);
 }
 
+// Two data channels in the middle of their work: one written, one read.
+TEST(State, DataChannelsGoOnAfterARestore) {
+    K4TempDir dir;
+    ad_set_drive_dir(dir.path().c_str());
+    k4_write_file(dir.file("IN.PRG"), std::vector<u8>{'x', 'y', 'z'});
+    IEC_Reset();
+    auto send = [](std::initializer_list<int> bytes) {
+        for (int b : bytes) WriteParallelIEC(0xFEF0, u8(b));
+    };
+    // OPEN 2 "OUT,S,W" and 3 "IN"; "ab" to 2, one byte read from 3
+    send({0x81, 0x20, 0x82, 0xF2, 0x83, 'O', 0x83, 'U', 0x83, 'T', 0x83, ',', 0x83, 'W', 0x81, 0x3F});
+    send({0x81, 0x20, 0x82, 0xF3, 0x83, 'I', 0x83, 'N', 0x81, 0x3F});
+    send({0x81, 0x20, 0x82, 0x62, 0x83, 'a', 0x83, 'b', 0x81, 0x3F});
+    send({0x81, 0x40, 0x82, 0x63, 0x84});
+    EXPECT_EQ(IEC_Data, 'x');
+    Machine a;
+    std::vector<u8> s = a.save();
+    IEC_Reset();  // the channels are gone
+    Machine b;
+    ASSERT_EQ(b.load(s), K4_STATE_OK);
+    send({0x84});
+    EXPECT_EQ(IEC_Data, 'y');
+    send({0x81, 0x5F, 0x81, 0x20, 0x82, 0x62, 0x83, 'c', 0x81, 0x3F, 0x81, 0x20, 0x82, 0xE2, 0x81, 0x3F});
+    EXPECT_EQ(k4_read_file(dir.file("OUT.PRG")), (std::vector<u8>{'a', 'b', 'c'}));
+    IEC_Reset();
+    ad_set_drive_dir(nullptr);
+}
+
 TEST(State, RefusedStatesLeaveTheMachineAsItWas) {
     Machine a;
     busy(a);

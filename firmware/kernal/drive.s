@@ -12,12 +12,16 @@
 ; The bus commands are the Commodore ones (LISTEN $20, TALK $40, UNLISTEN
 ; $3F, UNTALK $5F; OPEN $F0+sa, CLOSE $E0+sa as secondary addresses), so
 ; the jump-table entries LISTEN, SECOND, CIOUT, ... map onto them one to
-; one. The drive keeps one file: a read (secondary address 0) puts the
+; one. Secondary addresses 0 and 1 are one file each: a read (0) puts the
 ; whole file or the "$" listing in its buffer at UNLISTEN and replays it
 ; from the start at every TALK; a write (secondary address 1) is
 ; collected from the LISTEN after its name until the next UNLISTEN. So
 ; an open sequential file stays talking or listening from OPEN to CLOSE,
-; and CHKIN/CHKOUT/CLRCHN leave the drive alone. Channel 15 is the
+; and CHKIN/CHKOUT/CLRCHN leave the drive alone. Secondary addresses
+; 2-14 are channels the drive keeps apart, with their own type, mode and
+; position: OPEN sends the whole name ("NAME,S,W" with its suffixes) after
+; $F0+sa, CHKIN is TALK $60+sa and CHKOUT LISTEN $60+sa, undone by CLRCHN,
+; CLOSE is $E0+sa; CLALL closes them all with $EF. Channel 15 is the
 ; drive's command channel: the name of its OPEN is sent as a command, so
 ; is what PRINT# writes to it (run at CLRCHN), and reading it gives the
 ; drive's status line.
@@ -34,6 +38,8 @@ DRV_WRITE = $40         ; a write file is open; its LA in DSKSA
 DRV_CMDIN = $20         ; the input channel is the command channel
 DRV_EOF   = $10         ; the read file has given its last byte
 DRV_CMDOUT = $08        ; the output channel is the command channel
+DRV_CHIN  = $04         ; the input channel is a channel 2-14 (talking)
+DRV_CHOUT = $02         ; the output channel is a channel 2-14 (listening)
 
         .segment "CODE2"
 
@@ -163,10 +169,13 @@ par_req:
         lda     #$0D
         rts
 @ok:    lda     DRVSTAT
-        cmp     #3
-        bne     @noeoi
-        lda     STATUS
-        ora     #$40
+        cmp     #2
+        bcc     @noeoi
+        beq     @past           ; 2: past the end of a channel 2-14
+        lda     #$40
+        .byte   $2C             ; skips the next LDA
+@past:  lda     #$42
+        ora     STATUS
         sta     STATUS
 @noeoi: lda     DRVDATA
         pha
@@ -250,7 +259,7 @@ close_sa:
 drv_open:
         lda     SA
         cmp     #15
-        beq     @cmd
+        jeq     @cmd
         lda     FNLEN
         bne     @named
         lda     #8              ; missing file name
@@ -262,6 +271,10 @@ drv_open:
 @there: lda     SA
         cmp     #1
         beq     @write
+        bcc     @legacy
+        cmp     #15
+        bcc     @chan
+@legacy:
         jsr     name_is_write
         bcs     @write
         lda     #0
@@ -306,6 +319,12 @@ drv_open:
         sta     DSKDEV
         clc
         rts
+@chan:  lda     #$F0            ; OPEN $F0 + sa with the whole name
+        jsr     chan_listen
+        jsr     name_ciout
+        jsr     unlsn
+        clc
+        rts
 @cmd:   lda     FNLEN           ; OPEN 15,8,15,"command"
         beq     :+
         jsr     drv_probe
@@ -320,10 +339,25 @@ drv_open:
 
 ; LISTEN with the command channel as the secondary address
 dos_listen:
+        lda     #$FF
+; LISTEN with A as the secondary address
+chan_listen:
+        pha
         lda     #8
         jsr     listen
-        lda     #$FF
+        pla
+        ora     SA
         jmp     second
+
+; Is SA a channel 2-14? C set if so.
+is_chan:
+        lda     SA
+        cmp     #15
+        bcs     @no
+        cmp     #2
+        rts
+@no:    clc
+        rts
 
 ; the file name, byte by byte to the drive
 name_ciout:
@@ -338,10 +372,17 @@ name_ciout:
         bne     @n
 @done:  rts
 
-; CLRCHN: a command sent by PRINT# to channel 15 runs now.
+; CLRCHN: a command sent by PRINT# to channel 15 runs now; a channel
+; 2-14 stops talking or listening.
 drv_clrchn:
         lda     DSKDEV
-        and     #DRV_CMDOUT
+        and     #DRV_CHIN
+        beq     :+
+        eor     DSKDEV
+        sta     DSKDEV
+        jsr     untlk
+:       lda     DSKDEV
+        and     #DRV_CMDOUT|DRV_CHOUT
         beq     :+
         eor     DSKDEV
         sta     DSKDEV
@@ -350,7 +391,11 @@ drv_clrchn:
 
 ; LA/SA of the file being closed are set.
 drv_close:
+        jsr     is_chan
+        bcc     :+
         lda     SA
+        jmp     close_sa
+:       lda     SA
         cmp     #15
         beq     @done
         lda     DSKDEV
@@ -398,7 +443,9 @@ drv_close_all:
         lda     #1
         sta     SA
         jsr     drv_close
-@done:  lda     #0
+@done:  lda     #15             ; and the channels 2-14
+        jsr     close_sa
+        lda     #0
         sta     DSKDEV
         rts
 
@@ -406,7 +453,17 @@ drv_chkin:
         lda     DSKDEV
         and     #<~DRV_CMDIN
         sta     DSKDEV
-        lda     SA
+        jsr     is_chan
+        bcc     :+
+        lda     #8              ; TALK, $60 + sa
+        jsr     talk
+        bcs     @absent
+        lda     #$60
+        ora     SA
+        jsr     tksa
+        lda     #DRV_CHIN
+        bne     @set
+:       lda     SA
         cmp     #15
         beq     @cmd
         lda     DSKDEV
@@ -417,20 +474,30 @@ drv_chkin:
         bne     @not
         clc
         rts
-@cmd:   lda     DSKDEV
-        ora     #DRV_CMDIN
+@cmd:   lda     #DRV_CMDIN
+@set:   ora     DSKDEV
         sta     DSKDEV
         clc
         rts
 @not:   lda     #6
         sec
         rts
+@absent:
+        jmp     err_not_present
 
 drv_chkout:
         lda     DSKDEV
         and     #<~DRV_CMDOUT
         sta     DSKDEV
-        lda     SA
+        jsr     is_chan
+        bcc     :+
+        jsr     drv_probe
+        bcs     @out
+        lda     #$60            ; LISTEN $60 + sa
+        jsr     chan_listen
+        lda     #DRV_CHOUT
+        bne     @set
+:       lda     SA
         cmp     #15
         beq     @cmd
         lda     DSKDEV
@@ -442,13 +509,13 @@ drv_chkout:
         clc
         rts
 @cmd:   jsr     drv_probe
-        bcs     :+
+        bcs     @out
         jsr     dos_listen
-        lda     DSKDEV
-        ora     #DRV_CMDOUT
+        lda     #DRV_CMDOUT
+@set:   ora     DSKDEV
         sta     DSKDEV
         clc
-:       rts
+@out:   rts
 @not:   lda     #7
         sec
         rts
@@ -459,6 +526,10 @@ drv_getbyte:
         and     #DRV_CMDIN
         bne     @cmd
         lda     DSKDEV
+        and     #DRV_CHIN
+        beq     :+
+        jmp     acptr
+:       lda     DSKDEV
         and     #DRV_EOF
         bne     @past
         jsr     acptr

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "machine/tedmem.h"
+#include "peripherals/tape.h"
 #include "shell/desktop_keys_sdl.h"
 
 #include "front_fixture.h"
+#include "k4_tempdir.h"
 
 namespace {
 
@@ -240,6 +242,45 @@ TEST_F(InputTyping, PlusFourKeysWithoutACharacter) {
         SDL_SetModState(KMOD_NONE);
         EXPECT_TRUE(down().empty()) << c.keys[0].sym;
     }
+}
+
+// The datasette's keys on F5-F8: PLAY, RECORD (with PLAY), STOP, REWIND;
+// they type nothing on the emulated keyboard.
+TEST_F(InputTyping, TapeKeysWorkTheDeck) {
+    K4TempDir tmp;
+    std::string path = tmp.file("t.tap");
+    const u8 image[] = {'C', '1', '6', '-', 'T', 'A', 'P', 'E', '-', 'R', 'A', 'W', 1, 2, 0, 0, 4, 0, 0, 0,
+                        0x30, 0x30, 0x30, 0x30};
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fwrite(image, 1, sizeof image, f);
+    fclose(f);
+    TAP &t = ted8360->tap;
+    t.detach_tap();
+    snprintf(t.tapefilename, sizeof t.tapefilename, "%s", path.c_str());
+    ASSERT_EQ(t.attach_tap(), 1);
+    auto press = [](SDLKey sym) {
+        key(sym, true);
+        frame_polls(1);
+        key(sym, false);
+        frame_polls(4);
+    };
+    press(SDLK_F5);
+    EXPECT_TRUE(ted8360->tapeplay);
+    EXPECT_FALSE(ted8360->taperec);
+    EXPECT_TRUE(down().empty());
+    t.tapepos = TAP_HEADER_SIZE + 3;
+    press(SDLK_F7);
+    EXPECT_FALSE(ted8360->tapeplay);
+    press(SDLK_F8);
+    EXPECT_EQ(t.tapepos, TAP_HEADER_SIZE);
+    press(SDLK_F6);
+    EXPECT_TRUE(ted8360->taperec);
+    EXPECT_TRUE(ted8360->tapeplay);
+    press(SDLK_F7);
+    EXPECT_FALSE(ted8360->taperec);
+    EXPECT_TRUE(down().empty());
+    t.detach_tap();
 }
 
 }  // namespace
