@@ -229,8 +229,10 @@ SlotPlan make_plan(const char *t) {
     return p;
 }
 
-const SlotPlan kPlans[6] = {make_plan(Border), make_plan(Border + 115), make_plan(Normal),
-                            make_plan(Normal + 115), make_plan(DMA), make_plan(DMA + 115)};
+// Most frequent first: programs run at double clock in the border, and the
+// window's lines are mostly without DMA.
+const SlotPlan kPlans[6] = {make_plan(Normal + 115), make_plan(Border + 115), make_plan(DMA + 115),
+                            make_plan(Normal),       make_plan(Border),       make_plan(DMA)};
 
 const SlotPlan *plan_of(const char *table) {
     for (const SlotPlan &p : kPlans)
@@ -251,7 +253,10 @@ struct Batch {
     void (*draw)(MEM &, u32 to);
     // border: any timer running; window: the timers count in every group
     bool timers;
-    const void *painter;
+    void *painter;
+    // window: builds the painter again from MEM after a colour write;
+    // border: null
+    void (*recolour)(MEM &);
     i32 c0;        // window: column of the first group
     u32 a;         // window: pixels into the cell at which groups start
 };
@@ -273,12 +278,8 @@ void draw_border(MEM &m, u32 to) {
         const u32 q = (batch.bx0 >> 2) & 1;
         count_down(m, i32(((q + to) >> 1) - ((q + from) >> 1)));
     }
-    const u32 b4 = m.border4;
-    const u64 b8 = b4 | u64(b4) << 32;
-    u8 *sp = batch.sp0 + 4 * from;
-    u8 *const end = batch.sp0 + 4 * to;
-    for (; sp + 8 <= end; sp += 8) memcpy(sp, &b8, 8);
-    if (sp < end) memcpy(sp, &b4, 4);
+    // border4 is the colour byte four times
+    memset(batch.sp0 + 4 * from, u8(m.border4), 4 * (to - from));
     batch.done = to;
 }
 
@@ -293,9 +294,24 @@ void draw_window(MEM &m, u32 to) {
     u8 *sp = batch.sp0 + 8 * from;
     i32 c = batch.c0 + i32(from);
     for (u32 i = from; i < to; i++, sp += 8, c++) {
-        u64 px = p.cell(m, c);
-        if (Scrolled) px = splice(px, p.cell(m, c + 1), batch.a);
+        u64 px = cell_of<P, false>(m, p, c);
+        if (Scrolled) px = splice(px, cell_of<P, false>(m, p, c + 1), batch.a);
         memcpy(sp, &px, 8);
+    }
+    if constexpr (std::is_base_of<HiText, P>::value) {
+        // the groups that show the cursor cell (two when scrolled), again
+        // with it; no column matches a ccol of -2
+        const i32 first = p.ccol - batch.c0 - (Scrolled ? 1 : 0);
+        for (i32 i = first; i <= p.ccol - batch.c0; i++) {
+            if (i < i32(from) || i >= i32(to)) continue;
+            const i32 k = batch.c0 + i;
+            u64 px = p.cell(m, k);
+            if (Scrolled) px = splice(px, p.cell(m, k + 1), batch.a);
+            memcpy(batch.sp0 + 8 * u32(i), &px, 8);
+        }
+    } else if constexpr (has_batch_form<P>::value) {
+        // the colours of the last cell painted
+        p.cell(m, batch.c0 + i32(to) - 1 + (Scrolled ? 1 : 0));
     }
     batch.done = to;
 }
@@ -349,9 +365,15 @@ u32 timer_horizon(const MEM &m, u32 first, u32 every) {
 }
 
 template <class P>
+void recolour_painter(MEM &m) {
+    *static_cast<P *>(batch.painter) = P(m);
+}
+
+template <class P>
 bool window_steps(MEM &m, CPU &cpu, Run &r, const Stride &st, u32 n) {
-    const P p(m);
+    P p(m);
     batch.painter = &p;
+    batch.recolour = recolour_painter<P>;
     batch.c0 = m.colidx[x];
     batch.a = u32(x - offset) & 7;
     batch.draw = batch.a ? draw_window<P, true> : draw_window<P, false>;
@@ -376,6 +398,21 @@ void end_batch(MEM &) {
     batch.cpu->left = 1;
 }
 
+void colour_write(MEM &m, u32 addr, u8 v) {
+    // A border run paints with $FF19 alone, a window run never with it: a
+    // colour the run does not paint with needs no catching up.
+    const bool border = batch.recolour == nullptr;
+    if ((addr == 0xFF19) == border) {
+        catch_up(m);
+        m.ted_write(addr, v);
+        if (!border) batch.recolour(m);
+    } else {
+        m.ted_write(addr, v);
+    }
+    // (it was clear: a write that set it would have ended the run)
+    m.rasterdirty = 0;
+}
+
 bool border_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
     const SlotPlan *plan = plan_of(r.table);
     if (!plan) return false;
@@ -390,6 +427,7 @@ bool border_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
         if (n > h) n = h;
     }
     batch.draw = draw_border;
+    batch.recolour = nullptr;  // the border colour is read per draw
     batch.timers = r.timers;
     return run_steps(m, cpu, r, plan->one, 2, n) >= 0;
 }

@@ -19,6 +19,8 @@
 // the palette shows 128-255 like 0-127.
 #pragma once
 
+#include <type_traits>
+
 #include "machine/cpu.h"
 #include "machine/tedmem.h"
 
@@ -83,13 +85,22 @@ struct HiText {
           glyphs(m.charset + charline),
           hidden(m.flashon ? 0 : 0x80),
           ccol(cursor_column(m)) {}
+    // Cursor false paints every cell as if the cursor were elsewhere: the
+    // batched window loop paints so and then repaints the cursor's groups,
+    // which keeps the compare out of its loop (draw_window).
+    static constexpr bool kBatchForm = true;
+    template <bool Cursor = true>
     K4_INLINE u64 paint(const MEM &m, i32 c, u8 g) const {
         u8 n = m.chrbuf[c], a = m.clrbuf[c];
         if (a & hidden) g = 0;  // background, or solid a when reversed
-        u8 inv = u8(-(n >> 7)) ^ (c == ccol ? 0xFF : 0);
+        u8 inv = u8(-(n >> 7));
+        if (Cursor && c == ccol) inv ^= 0xFF;
         return two_colour(bgw, a, u8(g ^ inv));
     }
-    K4_INLINE u64 cell(MEM &m, i32 c) const { return paint(m, c, glyphs[8 * (m.chrbuf[c] & 0x7F)]); }
+    template <bool Cursor = true>
+    K4_INLINE u64 cell(MEM &m, i32 c) const {
+        return paint<Cursor>(m, c, glyphs[8 * (m.chrbuf[c] & 0x7F)]);
+    }
 };
 
 // Pattern fetches that no chip answers ($FF12 bit 2 with the data below
@@ -111,18 +122,22 @@ struct OpenBus {
 struct IllegalBank : HiText {
     OpenBus bus;
     explicit IllegalBank(const MEM &m) : HiText(m), bus(m) {}
-    K4_INLINE u64 cell(MEM &m, i32 c) const { return paint(m, c, bus.at(c)); }
+    template <bool Cursor = true>
+    K4_INLINE u64 cell(MEM &m, i32 c) const {
+        return paint<Cursor>(m, c, bus.at(c));
+    }
 };
 
 // 256 distinct characters, no hardware reverse; a flashing cell shows no
 // cursor. The state is hi_text's.
 struct RvText : HiText {
     using HiText::HiText;
+    template <bool Cursor = true>
     K4_INLINE u64 cell(MEM &m, i32 c) const {
         u8 n = m.chrbuf[c], a = m.clrbuf[c];
         u8 g = glyphs[8 * n];
         if (a & hidden) g = 0;
-        u8 inv = (c == ccol && !(a & 0x80)) ? 0xFF : 0;
+        u8 inv = (Cursor && c == ccol && !(a & 0x80)) ? 0xFF : 0;
         return two_colour(bgw, a, u8(g ^ inv));
     }
 };
@@ -182,11 +197,15 @@ struct BitmapOpen {
 template <class Src>
 struct HiBitmapT : Src {
     explicit HiBitmapT(MEM &m) : Src(m) {}
+    static constexpr bool kBatchForm = true;
+    // Full false leaves the cell's colours out of MEM, which only the last
+    // cell's need to reach (draw_window paints that one again).
+    template <bool Full = true>
     K4_INLINE u64 cell(MEM &m, i32 c) const {
         u8 l = m.clrbuf[c], k = m.chrbuf[c];
-        m.hibmcol[0] = u8((k & 0x0F) + (l & 0xF0));
-        m.hibmcol[1] = u8((l << 4) + (k >> 4));
-        return two_colour(splat(m.hibmcol[0]), m.hibmcol[1], this->bits(c));
+        const u8 c0 = u8((k & 0x0F) + (l & 0xF0)), c1 = u8((l << 4) + (k >> 4));
+        if (Full) m.hibmcol[0] = c0, m.hibmcol[1] = c1;
+        return two_colour(splat(c0), c1, this->bits(c));
     }
 };
 
@@ -196,11 +215,13 @@ struct McBitmapT : Src {
     u64 colw[3];
     u64 col3w;
     explicit McBitmapT(MEM &m) : Src(m), colw{splat(m.mcbmcol[0]), 0, 0}, col3w(splat(m.mcbmcol[3])) {}
+    static constexpr bool kBatchForm = true;
+    template <bool Full = true>  // as in HiBitmapT
     K4_INLINE u64 cell(MEM &m, i32 c) const {
         u8 l = m.clrbuf[c], k = m.chrbuf[c];
-        m.mcbmcol[1] = u8((l << 4) + (k >> 4));
-        m.mcbmcol[2] = u8((k & 0x0F) + (l & 0xF0));
-        const u64 w[3] = {colw[0], splat(m.mcbmcol[1]), splat(m.mcbmcol[2])};
+        const u8 c1 = u8((l << 4) + (k >> 4)), c2 = u8((k & 0x0F) + (l & 0xF0));
+        if (Full) m.mcbmcol[1] = c1, m.mcbmcol[2] = c2;
+        const u64 w[3] = {colw[0], splat(c1), splat(c2)};
         return four_colour(w, col3w, this->bits(c));
     }
 };
@@ -214,6 +235,23 @@ struct Black {
     explicit Black(const MEM &) {}
     K4_INLINE u64 cell(MEM &, i32) const { return 0; }
 };
+
+// Painters with a second, leaner form of cell (kBatchForm): without the
+// cursor (HiText and those built on it), without the colour stores (the
+// bitmaps).
+template <class P, class = void>
+struct has_batch_form : std::false_type {};
+template <class P>
+struct has_batch_form<P, std::void_t<decltype(P::kBatchForm)>> : std::true_type {};
+
+// Cell c of painter P, in the lean form when Full is false.
+template <class P, bool Full>
+K4_INLINE u64 cell_of(MEM &m, const P &p, i32 c) {
+    if constexpr (has_batch_form<P>::value)
+        return p.template cell<Full>(m, c);
+    else
+        return p.cell(m, c);
+}
 
 // A group that starts a pixels (1-7) into cell c: the tail of c's word and
 // the head of c + 1's.

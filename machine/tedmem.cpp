@@ -196,7 +196,11 @@ u8 MEM::read_high(u32 addr) {
         return open_bus(addr);
     default:
         if (addr < 0xFF40) {
-            if (ted::batch_active) ted::catch_up(*this);
+            // Within a run of cycles only the timers and the dot counter
+            // read differently from cycle to cycle: the rest (the line
+            // counter that programs poll above all) needs no catching up.
+            const u32 reg = addr & 0x3F;
+            if (ted::batch_active && (reg < 6 || reg == 0x1E)) ted::catch_up(*this);
             return ted_read(addr);
         }
         return rammode ? ram[addr] : curhirom[addr & 0x3FFF];
@@ -247,6 +251,10 @@ void MEM::wrt_io(u32 addr, u8 value) {
         // ($FF3E/$FF3F have left above: they concern neither the raster
         // nor its plan)
         if (ted::batch_active) {
+            if (addr - 0xFF15 < 5) {
+                ted::colour_write(*this, addr, value);
+                return;
+            }
             ted::catch_up(*this);
             ted_write(addr, value);
             if (rasterdirty) ted::end_batch(*this);

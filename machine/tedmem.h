@@ -306,9 +306,12 @@ extern u8 chr;
 // the raster stands where the stretch began; a TED register access brings
 // it up to the access's own cycle first (catch_up), and a write that changes
 // what the raster planned with ends the run after its cycle (end_batch).
+// A write of a colour ($FF15-$FF19) only rebuilds what the run paints with
+// (colour_write), so a program that keeps changing colours keeps its runs.
 extern bool batch_active;
 void catch_up(MEM &m);
 void end_batch(MEM &m);
+void colour_write(MEM &m, u32 addr, u8 v);
 
 // Register writes that move the TED's counters (ted_raster.cpp).
 void move_hcount(MEM &m, u8 v);            // $FF1E

@@ -535,7 +535,8 @@ namespace {
 // of the window as one run of cycles, against the same program stepped
 // literally, in text from ROM or RAM characters and in the bitmap modes,
 // where the program's stores land in the glyphs or the bitmap being drawn. The program reads the dot counter, the line and timer
-// 1 into RAM, steps the border colour, writes the video matrix, switches
+// 1 into RAM, steps the border colour and colour 1 (which the multicolour
+// painters keep through a run), writes the video matrix, switches
 // between single and double clock, and takes timer and raster interrupts
 // from RAM (all RAM mapped), whose handler changes the background.
 struct Real {
@@ -557,7 +558,8 @@ const u8 kProgram[] = {
     0xE8,                                // INX
     0xFE, 0x00, 0x0C,                    // INC $0C00,X
     0xAD, 0x1D, 0xFF, 0x9D, 0x00, 0x32,  // LDA $FF1D, STA $3200,X
-    0x8A, 0x29, 0x3F, 0xD0, 0xE2,        // TXA, AND #$3F, BNE loop
+    0xEE, 0x16, 0xFF,                    // INC $FF16
+    0x8A, 0x29, 0x3F, 0xD0, 0xDF,        // TXA, AND #$3F, BNE loop
     0xAD, 0x13, 0xFF, 0x49, 0x02, 0x8D, 0x13, 0xFF,  // $FF13 ^= 2
     0x4C, 0x18, 0x10,                    // JMP loop
 };
@@ -571,6 +573,7 @@ TEST(TedRaster, RunsOfCyclesMatchTheProcessorStepped) {
         u8 ff06, ff07, ff12, ff13;
     } cases[] = {
         {0x1B, 0x08, 0x04, 0xD0},  // characters from ROM
+        {0x1B, 0x0B, 0x04, 0xD0},  // the same, scrolled by 3 pixels
         {0x0B, 0x08, 0x04, 0xD0},  // display off
         {0x1B, 0x08, 0x00, 0x30},  // characters from RAM at $3000
         {0x1B, 0x18, 0x00, 0x30},  // the same, multicolour
@@ -597,6 +600,10 @@ TEST(TedRaster, RunsOfCyclesMatchTheProcessorStepped) {
             m[k]->wrt(0xFF12, c.ff12);
             m[k]->wrt(0xFF13, c.ff13);
             m[k]->wrt(0xFF06, ff06);
+            // a cursor in row 2, blinking on from the first frame to the eighth
+            m[k]->wrt(0xFF0C, 0x00);
+            m[k]->wrt(0xFF0D, 85);
+            m[k]->flashcnt = 0x18;
             cpu[k]->pc = 0x1000;
             cpu[k]->st = 0x24;
             ted::colorram = ted::grram = m[k]->ram;
@@ -618,6 +625,9 @@ TEST(TedRaster, RunsOfCyclesMatchTheProcessorStepped) {
             ASSERT_EQ(memcmp(m[0]->screen, m[1]->screen, sizeof m[0]->screen), 0);
             ASSERT_EQ(memcmp(m[0]->ram, m[1]->ram, sizeof m[0]->ram), 0);
             ASSERT_EQ(m[0]->t1count, m[1]->t1count);
+            // the last bitmap cell's colours, which a machine state keeps
+            ASSERT_EQ(memcmp(m[0]->hibmcol, m[1]->hibmcol, sizeof m[0]->hibmcol), 0);
+            ASSERT_EQ(memcmp(m[0]->mcbmcol, m[1]->mcbmcol, sizeof m[0]->mcbmcol), 0);
         }
         // the program ran: it counted interrupts and recorded positions
         EXPECT_NE(m[0]->ram[0xFF15], 0x61);
