@@ -7,7 +7,7 @@ set -u
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-P2T="$K4BIN/prg2tap"
+P2T="${K4PRG2TAP:-$K4BIN/prg2tap}"
 
 # 10 PRINT "TAPE";42
 printf '\001\020\021\020\012\000\231\040"TAPE";42\000\000\000' >"$tmp/game.prg"
