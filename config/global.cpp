@@ -18,9 +18,14 @@
 #include "machine/cpu.h"
 #include "machine/state.h"
 #include "machine/tedmem.h"
+#include "peripherals/d64.h"
+#include "peripherals/drive1541.h"
+#include "peripherals/truedrive.h"
 #include "shell/loader.h"
 
 ZEFT_t ZEFT;
+
+i32 zeft_true_drive_forced = 0;
 
 i32 zeft_prg_to_load = 0;
 char zeft_prg_to_load_filename[ZEFT_PATH_MAX];
@@ -63,6 +68,7 @@ const setting loc_settings[] = {
     // The settings menu shows the port, so its "Save settings" keeps it.
     {"psp_active_joystick", &ZEFT_t::psp_active_joystick},
     {"zeft_tape_fast", &ZEFT_t::zeft_tape_fast},
+    {"zeft_true_drive", &ZEFT_t::zeft_true_drive},
 };
 // The master volume lives in the hardware layer (the audio thread reads it
 // there) but is kept in the settings file with the rest.
@@ -94,6 +100,7 @@ void clamp_settings() {
     clamp(ZEFT.zeft_render_mode, 0, 0);  // "normal" is the only mode
     clamp(ZEFT.psp_active_joystick, 0, 1);
     clamp(ZEFT.zeft_tape_fast, 0, 1);
+    clamp(ZEFT.zeft_true_drive, 0, 1);
     // 0 is "no limit"; a negative limit means nothing and is taken as none.
     if (ZEFT.zeft_speed_limiter < 0) ZEFT.zeft_speed_limiter = 0;
     if (ZEFT.zeft_speed_limiter != 0) clamp(ZEFT.zeft_speed_limiter, ZEFT_SPEED_STEP, ZEFT_SPEED_MAX);
@@ -122,6 +129,8 @@ void zeft_default_settings() {
     ZEFT.zeft_render_mode = 0;
     // a tape plays as slowly as it did: minutes for a program
     ZEFT.zeft_tape_fast = 1;
+    // the high-level drive until the true one is proven
+    ZEFT.zeft_true_drive = 0;
     ZEFT.psp_active_joystick = 0;
     gp2xPowerSetClockFrequency(200);
 }
@@ -208,6 +217,7 @@ int zeft_set_load_prg(const char *path, int zip) {
     zeft_prg_to_load = 10;
     strcpy(zeft_prg_to_load_filename, path);
     zeft_prg_to_load_zip = zip;
+    zeft_true_drive_sync();
     c_zeft_reset();
     return 0;
 }
@@ -280,7 +290,28 @@ int zeft_kbd_save() {
     return psp_kbd_save_mapping(path);
 }
 
-void emulator_reset() { c_zeft_reset(); }
+void emulator_reset() {
+    zeft_true_drive_sync();
+    c_zeft_reset();
+}
+
+bool zeft_true_drive_wanted() { return ZEFT.zeft_true_drive || zeft_true_drive_forced; }
+
+void zeft_true_drive_sync() {
+    const bool want = zeft_true_drive_wanted();
+    if (want == k4_true_drive_is_on()) return;
+    // a copy: mounting again replaces d64_drive.path itself
+    char image[sizeof d64_drive.path] = "";
+    if (d64_mounted()) snprintf(image, sizeof image, "%s", d64_drive.path);
+    if (want) {
+        k4_true_drive_on(*ted8360);
+        if (image[0] && k4_true_drive_insert(image) != DRIVE_OK) d64_eject();
+    } else {
+        k4_true_drive_off(*ted8360);
+        // the true drive may have written the image the high-level drive holds
+        if (image[0] && d64_mount(image) != D64_OK) d64_eject();
+    }
+}
 
 namespace {
 char loc_state_message[512];

@@ -41,9 +41,19 @@ struct ZEFT_t {
     i32 psp_skip_cur_frame;
     i32 psp_active_joystick;  // control port of the pad's joystick, 0 or 1
     i32 zeft_tape_fast;       // 1: fast-forward while the datasette's motor runs
+    i32 zeft_true_drive;      // 1: device 8 is the true 1541, from the next reset on
 };
 
 extern ZEFT_t ZEFT;
+
+// --true-drive: the true drive stays on whatever the settings say.
+extern i32 zeft_true_drive_forced;
+// Whether device 8 should be the true drive: the setting or --true-drive.
+bool zeft_true_drive_wanted();
+// Switches the true drive on or off as wanted, taking the image the Disk
+// line names with it; the front end calls it where the machine resets,
+// so that a running program never sees device 8 change under it.
+void zeft_true_drive_sync();
 
 // Deferred load: shown frames still to wait (0 = none pending), the path
 // and whether it is a ZIP archive.

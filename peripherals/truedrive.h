@@ -13,6 +13,8 @@ void k4_true_drive_off(MEM &m);
 bool k4_true_drive_is_on();
 // A D64 into the true drive (DRIVE_OK, or a DRIVE_* error).
 int k4_true_drive_insert(const char *path);
+// The disk out of the true drive, written back first (DRIVE_OK while off).
+int k4_true_drive_eject();
 // The machine's reset resets the drive with it.
 void k4_true_drive_reset();
 // Writes back what the drive changed (before the program ends).

@@ -158,7 +158,10 @@ extern "C" int SDL_main(int argc, char **argv) {
     (void)argv;
     psp_sdl_scale = k4_front_options.scale;
     if (zeft_start_up()) exit(1);
-    if (k4_front_options.true_drive) {
+    // The command line's choice holds for the run; otherwise the settings
+    // file's, read by the start-up.
+    if (k4_front_options.true_drive) zeft_true_drive_forced = 1;
+    if (zeft_true_drive_wanted()) {
         k4_true_drive_on(*ted8360);
         const char *file = k4_front_options.file;
         if (file && k4_has_type(file, ".d64") && k4_true_drive_insert(file) != DRIVE_OK)

@@ -44,6 +44,8 @@ TEST_F(ConfigTest, StartUpWithoutFilesGivesTheDefaults) {
     EXPECT_EQ(ZEFT.psp_skip_max_frame, 0);
     EXPECT_EQ(ZEFT.psp_active_joystick, 0);
     EXPECT_EQ(ZEFT.psp_joystick_cursor, 0);
+    EXPECT_EQ(ZEFT.zeft_tape_fast, 1);
+    EXPECT_EQ(ZEFT.zeft_true_drive, 0);
     EXPECT_EQ(ZEFT.zeft_audio_paused, 0);
     EXPECT_STREQ(ZEFT.zeft_save_name, "default");
     EXPECT_STREQ(ZEFT.zeft_home_dir, ".");
@@ -130,13 +132,15 @@ TEST_F(ConfigTest, SaveAndLoadRoundTripEveryValueShownAndTheVolume) {
     ZEFT.zeft_render_mode = 0;
     ZEFT.zeft_speed_limiter = 30;
     ZEFT.psp_active_joystick = 1;
+    ZEFT.zeft_tape_fast = 0;
+    ZEFT.zeft_true_drive = 1;
     gp2xSetSoundVolume(35);
     ASSERT_EQ(zeft_save_settings(), 0);
     std::vector<unsigned char> bytes = k4_read_file(dir.file("set/default.set"));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
               "psp_cpu_clock=166\npsp_joystick_cursor=1\npsp_skip_max_frame=3\n"
               "zeft_snd_enable=0\nzeft_render_mode=0\nzeft_speed_limiter=30\npsp_active_joystick=1\n"
-              "zeft_tape_fast=1\nzeft_volume=35\n");
+              "zeft_tape_fast=0\nzeft_true_drive=1\nzeft_volume=35\n");
     EXPECT_FALSE(k4_exists(dir.file("set/default.set.tmp")));
 
     zeft_default_settings();
@@ -150,6 +154,8 @@ TEST_F(ConfigTest, SaveAndLoadRoundTripEveryValueShownAndTheVolume) {
     EXPECT_EQ(ZEFT.zeft_render_mode, 0);
     EXPECT_EQ(ZEFT.zeft_speed_limiter, 30);
     EXPECT_EQ(ZEFT.psp_active_joystick, 1);
+    EXPECT_EQ(ZEFT.zeft_tape_fast, 0);
+    EXPECT_EQ(ZEFT.zeft_true_drive, 1);
     EXPECT_EQ(gp2xGetSoundVolume(), 35);
 
     struct { const char *text; int volume; } cases[] = {
@@ -159,6 +165,7 @@ TEST_F(ConfigTest, SaveAndLoadRoundTripEveryValueShownAndTheVolume) {
         zeft_load_settings();
         EXPECT_EQ(gp2xGetSoundVolume(), c.volume) << c.text;
         EXPECT_EQ(ZEFT.psp_active_joystick, 1) << c.text;
+        EXPECT_EQ(ZEFT.zeft_true_drive, 1) << c.text;
     }
     gp2xSetSoundVolume(50);
 }
@@ -186,6 +193,11 @@ TEST_F(ConfigTest, ValuesFromAFileAreKeptInTheMenusRanges) {
         {"zeft_render_mode=3", &ZEFT_t::zeft_render_mode, 0},
         {"psp_active_joystick=2", &ZEFT_t::psp_active_joystick, 1},
         {"psp_active_joystick=-9", &ZEFT_t::psp_active_joystick, 0},
+        {"zeft_tape_fast=5", &ZEFT_t::zeft_tape_fast, 1},
+        {"zeft_tape_fast=-1", &ZEFT_t::zeft_tape_fast, 0},
+        {"zeft_true_drive=2147483647", &ZEFT_t::zeft_true_drive, 1},
+        {"zeft_true_drive=-3", &ZEFT_t::zeft_true_drive, 0},
+        {"zeft_true_drive=1", &ZEFT_t::zeft_true_drive, 1},
     };
     for (auto &c : cases) {
         zeft_default_settings();

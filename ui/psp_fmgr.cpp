@@ -32,6 +32,8 @@
 #include "hw/gp2x_psp.h"
 #include "peripherals/archdep.h"
 #include "peripherals/d64.h"
+#include "peripherals/drive1541.h"
+#include "peripherals/truedrive.h"
 #include "ui/psp_kbd.h"
 #include "ui/psp_menu_loop.h"
 #include "ui/psp_sdl.h"
@@ -524,6 +526,11 @@ int psp_fmgr_menu(int kind) {
             // the first file.
             if (kind == FMGR_FORMAT_D64) {
                 op = d64_mount(path) == D64_OK ? 0 : 1;
+                // device 8 is the true drive then: the image goes there too
+                if (op == 0 && k4_true_drive_is_on() && k4_true_drive_insert(d64_drive.path) != DRIVE_OK) {
+                    d64_eject();
+                    op = 1;
+                }
                 break;
             }
             op = zeft_set_load_prg(path, 0);

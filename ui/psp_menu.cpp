@@ -10,6 +10,8 @@
 #include "hw/gp2x_psp.h"
 #include "machine/tedmem.h"
 #include "peripherals/d64.h"
+#include "peripherals/drive1541.h"
+#include "peripherals/truedrive.h"
 #include "ui/psp_fmgr.h"
 #include "ui/psp_kbd.h"
 #include "ui/psp_menu_help.h"
@@ -77,7 +79,8 @@ psp_menu_result_t do_load_prg(int) {
 }
 
 // The image in drive 8, by its file name; "none" when the drive's disk is
-// the host directory.
+// the host directory. "(1541)" says device 8 is the true drive, which
+// takes the same image.
 void show_disk(char *text) {
     const char *name = "none";
     if (d64_mounted()) {
@@ -85,7 +88,10 @@ void show_disk(char *text) {
         name = slash ? slash + 1 : d64_drive.path;
     }
     // Cut to what the row has room for.
-    snprintf(text, MENU_VALUE_SIZE, "%.24s", name);
+    if (k4_true_drive_is_on())
+        snprintf(text, MENU_VALUE_SIZE, "%.17s (1541)", name);
+    else
+        snprintf(text, MENU_VALUE_SIZE, "%.24s", name);
     string_fill_with_space(text, 24);
 }
 
@@ -94,6 +100,11 @@ void show_disk(char *text) {
 psp_menu_result_t do_disk(int step) {
     if (d64_mounted()) {
         d64_eject();
+        const bool written = k4_true_drive_eject() == DRIVE_OK;
+        if (!written) {
+            psp_menu_message(psp_display_screen_menu, 180, 70, "Can't write disk !", MENU_RED);
+            return MENU_STAY_AT_ONCE;
+        }
         psp_menu_message(psp_display_screen_menu, 180, 70, "Disk ejected", MENU_YELLOW);
         return MENU_STAY_AT_ONCE;
     }

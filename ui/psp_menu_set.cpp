@@ -7,6 +7,7 @@
 #include "hw/gp2x_clock.h"
 #include "hw/gp2x_psp.h"
 #include "peripherals/sound.h"
+#include "peripherals/truedrive.h"
 #include "ui/psp_fmgr.h"
 #include "ui/psp_kbd.h"
 #include "ui/psp_menu.h"
@@ -23,6 +24,8 @@ i32 zeft_skip_fps;
 i32 zeft_render_mode;
 i32 psp_joystick_cursor;
 i32 psp_cpu_clock;
+i32 zeft_true_drive;
+i32 zeft_tape_fast;
 
 enum {
     SET_SOUND,
@@ -32,6 +35,8 @@ enum {
     SET_RENDER,
     SET_CURSOR,
     SET_CLOCK,
+    SET_TRUE_DRIVE,
+    SET_TAPE_FAST,
     SET_LOAD,
     SET_SAVE,
     SET_RESET,
@@ -50,6 +55,8 @@ void load_copies() {
     zeft_render_mode = ZEFT.zeft_render_mode;
     psp_joystick_cursor = ZEFT.psp_joystick_cursor;
     psp_cpu_clock = ZEFT.psp_cpu_clock;
+    zeft_true_drive = ZEFT.zeft_true_drive;
+    zeft_tape_fast = ZEFT.zeft_tape_fast;
 }
 
 void apply() {
@@ -60,6 +67,8 @@ void apply() {
     ZEFT.zeft_render_mode = zeft_render_mode;
     ZEFT.psp_joystick_cursor = psp_joystick_cursor;
     ZEFT.psp_cpu_clock = psp_cpu_clock;
+    ZEFT.zeft_true_drive = zeft_true_drive;
+    ZEFT.zeft_tape_fast = zeft_tape_fast;
     ZEFT.psp_skip_cur_frame = 0;
     gp2xPowerSetClockFrequency(unsigned(psp_cpu_clock));
 }
@@ -82,6 +91,18 @@ void show_skip(char *t) { padded(t, 4, "%d", zeft_skip_fps); }
 void show_render(char *t) { padded(t, 13, "normal", 0); }
 void show_cursor(char *t) { padded(t, 4, psp_joystick_cursor == 1 ? "yes" : "no ", 0); }
 void show_clock(char *t) { padded(t, 4, "%d", psp_cpu_clock); }
+// Device 8 changes only at a reset, so a choice not yet in force says so;
+// --true-drive keeps the true drive for the whole run.
+void show_true_drive(char *t) {
+    const bool want = zeft_true_drive == 1 || zeft_true_drive_forced;
+    if (zeft_true_drive_forced && zeft_true_drive != 1)
+        padded(t, 18, "no (--true-drive)", 0);
+    else if (want != k4_true_drive_is_on())
+        padded(t, 18, want ? "yes (at reset)" : "no (at reset)", 0);
+    else
+        padded(t, 18, want ? "yes" : "no", 0);
+}
+void show_tape_fast(char *t) { padded(t, 4, zeft_tape_fast == 1 ? "yes" : "no ", 0); }
 
 void toggle(i32 &v) { v = v == 0 ? 1 : 0; }
 
@@ -99,6 +120,14 @@ psp_menu_result_t step_joystick(int) {
 }
 psp_menu_result_t step_cursor(int) {
     toggle(psp_joystick_cursor);
+    return MENU_STAY;
+}
+psp_menu_result_t step_true_drive(int) {
+    toggle(zeft_true_drive);
+    return MENU_STAY;
+}
+psp_menu_result_t step_tape_fast(int) {
+    toggle(zeft_tape_fast);
     return MENU_STAY;
 }
 // 0 ("no"), 10, ... 60 fps and round again, either way.
@@ -165,10 +194,12 @@ const psp_menu_item_t menu_list[SET_ITEMS] = {
     {"Render mode        :", 55, MENU_GREY, show_render, step_render},
     {"Joystick as cursor :", 65, MENU_GREY, show_cursor, step_cursor},
     {"Clock frequency    :", 75, MENU_GREY, show_clock, step_clock},
-    {"Load settings", 95, MENU_GREY, nullptr, do_load},
-    {"Save settings", 105, MENU_GREY, nullptr, do_save},
-    {"Reset settings", 115, MENU_GREY, nullptr, do_reset},
-    {"Back to Menu", 135, MENU_GREY, nullptr, do_back},
+    {"True drive 1541    :", 85, MENU_GREY, show_true_drive, step_true_drive},
+    {"Tape fast-forward  :", 95, MENU_GREY, show_tape_fast, step_tape_fast},
+    {"Load settings", 115, MENU_GREY, nullptr, do_load},
+    {"Save settings", 125, MENU_GREY, nullptr, do_save},
+    {"Reset settings", 135, MENU_GREY, nullptr, do_reset},
+    {"Back to Menu", 155, MENU_GREY, nullptr, do_back},
 };
 
 }  // namespace

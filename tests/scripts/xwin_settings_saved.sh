@@ -17,7 +17,7 @@ open_settings() {
   menu_move_to KP_2 10 75 58 84 || xwin_fail "Settings cannot be selected"
   menu_key KP_Enter
   # The settings menu opens on "Load settings".
-  menu_wait_cyan 10 95 88 104 10 || xwin_fail "the settings menu did not open"
+  menu_wait_cyan 10 115 88 124 10 || xwin_fail "the settings menu did not open"
 }
 
 xwin_start_kesto4
@@ -25,7 +25,7 @@ open_settings
 menu_crop "$XWIN_DIR/before.png" $SKIP_ROW
 menu_move_to KP_8 10 45 130 54 || xwin_fail "Skip frame cannot be selected"
 menu_key KP_Enter                            # skip frame: 0 -> 1
-menu_move_to KP_2 10 105 88 114 || xwin_fail "Save settings cannot be selected"
+menu_move_to KP_2 10 125 88 134 || xwin_fail "Save settings cannot be selected"
 for i in $(seq 25); do
   menu_crop "$XWIN_DIR/changed.png" $SKIP_ROW
   xwin_compare "$XWIN_DIR/before.png" "$XWIN_DIR/changed.png" 0 0 0 30 10 >/dev/null || break

@@ -5,6 +5,8 @@
 #include "machine/tedmem.h"
 #include "menu_fixture.h"
 #include "peripherals/d64.h"
+#include "peripherals/drive1541.h"
+#include "peripherals/truedrive.h"
 #include "ui/psp_menu.h"
 #include "ui/psp_menu_help.h"
 
@@ -196,6 +198,54 @@ TEST_F(MainMenu, DiskLineShowsEjectsAndMountsAnImage) {
     EXPECT_EQ(messages_seen(), 1);
     EXPECT_TRUE(d64_mounted());
     EXPECT_EQ(zeft_prg_to_load, 0);
+    d64_eject();
+}
+
+// With the true drive as device 8 the disk line says so, and the image the
+// line puts in or takes out goes into or out of the true drive too. The
+// drive is switched at a reset, taking the image in the drive with it.
+TEST_F(MainMenu, DiskLineNamesTheTrueDriveAndFeedsIt) {
+    auto disk = [&](const char *text, u16 colour) {
+        std::string t = text;
+        t.resize(24, ' ');
+        return shows(120, 85, t, colour);
+    };
+    std::string image = dir_.file("prg/game.d64");
+    ASSERT_TRUE(k4_write_file(image, std::string(174848, '\0')));
+    ASSERT_EQ(d64_mount(image.c_str()), D64_OK);
+    ZEFT.zeft_true_drive = 1;
+    emulator_reset();
+    ASSERT_TRUE(k4_true_drive_is_on());
+    EXPECT_EQ(k4_true_drive()->image_sectors, 683);
+    then([&] {
+        EXPECT_TRUE(disk("game.d64 (1541)", PSP_SDL_GREY));
+        taps(GP2X_DOWN, 3);
+        tap(GP2X_B);
+    });
+    then([&] {
+        EXPECT_FALSE(d64_mounted());
+        EXPECT_EQ(k4_true_drive()->image_sectors, 0);
+        EXPECT_TRUE(disk("none (1541)", PSP_SDL_CYAN));
+        tap(GP2X_B);
+    });
+    then([&] {
+        tap(GP2X_DOWN);  // "..", then the image
+        tap(GP2X_B);
+    });
+    EXPECT_EQ(psp_main_menu(), 1);
+    ASSERT_TRUE(d64_mounted());
+    EXPECT_EQ(k4_true_drive()->image_sectors, 683);
+    EXPECT_STREQ(k4_true_drive()->image_path, d64_drive.path);
+
+    ZEFT.zeft_true_drive = 0;
+    emulator_reset();
+    EXPECT_FALSE(k4_true_drive_is_on());
+    EXPECT_TRUE(d64_mounted());
+    then([&] {
+        EXPECT_TRUE(disk("game.d64", PSP_SDL_CYAN));
+        tap(GP2X_A);
+    });
+    psp_main_menu();
     d64_eject();
 }
 

@@ -9,6 +9,7 @@
 #include "hw/gp2x_clock.h"
 #include "menu_fixture.h"
 #include "peripherals/sound.h"
+#include "peripherals/truedrive.h"
 #include "ui/psp_menu_kbd.h"
 #include "ui/psp_menu_set.h"
 #include "ui/psp_orbik.h"
@@ -19,7 +20,8 @@ namespace {
 
 // --- settings ----------------------------------------------------------------
 
-constexpr int Y_SOUND = 15, Y_JOYSTICK = 25, Y_SPEED = 35, Y_SKIP = 45, Y_CURSOR = 65, Y_CLOCK = 75, Y_LOAD = 95;
+constexpr int Y_SOUND = 15, Y_JOYSTICK = 25, Y_SPEED = 35, Y_SKIP = 45, Y_CURSOR = 65, Y_CLOCK = 75,
+              Y_TRUE_DRIVE = 85, Y_TAPE_FAST = 95, Y_LOAD = 115;
 
 class SettingsMenu : public MenuTest {
 protected:
@@ -36,7 +38,7 @@ TEST_F(SettingsMenu, ValuesStepWithinTheirBounds) {
         EXPECT_TRUE(value(Y_SOUND, "no  ", PSP_SDL_GREY));
         EXPECT_TRUE(value(Y_JOYSTICK, "player 1  ", PSP_SDL_GREY));
         EXPECT_TRUE(value(Y_SPEED, "no     ", PSP_SDL_GREY));
-        taps(GP2X_UP, 5);  // speed limiter
+        taps(GP2X_UP, 7);  // speed limiter
         tap(GP2X_X);
     });
     then([&] {
@@ -60,7 +62,7 @@ TEST_F(SettingsMenu, ValuesStepWithinTheirBounds) {
     });
     then([&] {
         EXPECT_TRUE(value(Y_SOUND, "yes "));
-        taps(GP2X_UP, 5);  // wraps to "Back to Menu", then up to the clock
+        taps(GP2X_UP, 7);  // wraps to "Back to Menu", then up to the clock
         tap(GP2X_B);
     });
     then([&] {
@@ -85,7 +87,7 @@ TEST_F(SettingsMenu, LeftAndRightStepValuesAndAMissingDeviceIsShown) {
     ZEFT.zeft_speed_limiter = 0;
     then([&] {
         EXPECT_TRUE(value(Y_SOUND, "off: no audio device", PSP_SDL_GREY));
-        taps(GP2X_UP, 5);  // speed limiter
+        taps(GP2X_UP, 7);  // speed limiter
         tap(GP2X_LEFT);
     });
     then([&] {
@@ -103,7 +105,7 @@ TEST_F(SettingsMenu, LeftAndRightStepValuesAndAMissingDeviceIsShown) {
     });
     then([&] {
         EXPECT_TRUE(value(Y_SOUND, "off: no audio device"));
-        taps(GP2X_DOWN, 9);  // "Reset settings": left and right do nothing
+        taps(GP2X_DOWN, 11);  // "Reset settings": left and right do nothing
         tap(GP2X_RIGHT);
         tap(GP2X_LEFT);
     });
@@ -121,11 +123,11 @@ TEST_F(SettingsMenu, SelectAppliesAndRestartsTheSkipCount) {
     ZEFT.psp_skip_cur_frame = 7;
     unsigned requests = gp2x_clock_request_count;
     then([&] {
-        taps(GP2X_UP, 4);  // skip frame
+        taps(GP2X_UP, 6);  // skip frame
         tap(GP2X_B);
         taps(GP2X_UP, 2);  // joystick
         tap(GP2X_B);
-        taps(GP2X_UP, 6);  // clock, via the wrap
+        taps(GP2X_UP, 8);  // clock, via the wrap
         tap(GP2X_X);
     });
     then([&] {
@@ -149,7 +151,7 @@ TEST_F(SettingsMenu, SteppersStartFromAnyValue) {
     ZEFT.psp_cpu_clock = INT_MAX;
     ZEFT.zeft_speed_limiter = INT_MIN;
     then([&] {
-        taps(GP2X_UP, 4);  // skip frame
+        taps(GP2X_UP, 6);  // skip frame
         tap(GP2X_B);
     });
     then([&] {
@@ -178,9 +180,9 @@ TEST_F(SettingsMenu, SavesLoadsAndResets) {
                 if (shows(170, 110, m, c)) said = std::string(m) + (c == PSP_SDL_RED ? " red" : " yellow");
     };
     then([&] {
-        tap(GP2X_UP);  // clock: 210, then save (applies)
+        taps(GP2X_UP, 3);  // clock: 210, then save (applies)
         tap(GP2X_B);
-        taps(GP2X_DOWN, 2);
+        taps(GP2X_DOWN, 4);
         tap(GP2X_B);
     });
     then([&] {
@@ -222,6 +224,76 @@ TEST_F(SettingsMenu, SavesLoadsAndResets) {
     std::string saved(bytes.begin(), bytes.end());
     EXPECT_NE(saved.find("psp_cpu_clock=210\n"), std::string::npos) << saved;
     EXPECT_EQ(ZEFT.psp_cpu_clock, 200);  // load and reset act on the record
+}
+
+// The true drive's and the tape's rows are kept by "Save settings" like the
+// others. Device 8 changes only at the next reset, which the row says until
+// then; --true-drive keeps the true drive for the run whatever the row says.
+TEST_F(SettingsMenu, TrueDriveAndTapeRowsAreSavedAndTheDriveWaitsForAReset) {
+    auto drive_value = [&](const char *text, u16 colour = PSP_SDL_CYAN) {
+        std::string t = text;
+        t.resize(18, ' ');
+        return value(Y_TRUE_DRIVE, t, colour);
+    };
+    ZEFT.zeft_true_drive = 0;
+    ZEFT.zeft_tape_fast = 1;
+    then([&] {
+        EXPECT_TRUE(shows(10, Y_TRUE_DRIVE, "True drive 1541    :", PSP_SDL_GREY));
+        EXPECT_TRUE(drive_value("no", PSP_SDL_GREY));
+        EXPECT_TRUE(shows(10, Y_TAPE_FAST, "Tape fast-forward  :", PSP_SDL_GREY));
+        EXPECT_TRUE(value(Y_TAPE_FAST, "yes ", PSP_SDL_GREY));
+        taps(GP2X_UP, 2);  // true drive
+        tap(GP2X_B);
+    });
+    then([&] {
+        EXPECT_TRUE(drive_value("yes (at reset)"));
+        tap(GP2X_DOWN);  // tape fast-forward
+        tap(GP2X_LEFT);
+    });
+    then([&] {
+        EXPECT_TRUE(value(Y_TAPE_FAST, "no  "));
+        taps(GP2X_DOWN, 2);  // save settings, which applies
+        tap(GP2X_B);
+    });
+    then([&] {
+        EXPECT_EQ(ZEFT.zeft_true_drive, 1);
+        EXPECT_EQ(ZEFT.zeft_tape_fast, 0);
+        EXPECT_FALSE(k4_true_drive_is_on());
+        tap(GP2X_A);
+    });
+    psp_settings_menu();
+    std::vector<unsigned char> bytes = k4_read_file(dir_.file("set/default.set"));
+    std::string saved(bytes.begin(), bytes.end());
+    EXPECT_NE(saved.find("zeft_true_drive=1\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("zeft_tape_fast=0\n"), std::string::npos) << saved;
+
+    emulator_reset();
+    EXPECT_TRUE(k4_true_drive_is_on());
+    then([&] {
+        EXPECT_TRUE(drive_value("yes", PSP_SDL_GREY));
+        taps(GP2X_UP, 3);  // from "Save settings", where the menu was left
+        tap(GP2X_X);
+    });
+    then([&] {
+        EXPECT_TRUE(drive_value("no (at reset)"));
+        tap(GP2X_SELECT);
+    });
+    psp_settings_menu();
+    EXPECT_TRUE(k4_true_drive_is_on());
+    emulator_reset();
+    EXPECT_FALSE(k4_true_drive_is_on());
+
+    zeft_true_drive_forced = 1;
+    emulator_reset();
+    EXPECT_TRUE(k4_true_drive_is_on());
+    then([&] {
+        EXPECT_TRUE(drive_value("no (--true-drive)"));
+        tap(GP2X_A);
+    });
+    psp_settings_menu();
+    zeft_true_drive_forced = 0;
+    emulator_reset();
+    EXPECT_FALSE(k4_true_drive_is_on());
 }
 
 // --- keyboard mapping ---------------------------------------------------------
