@@ -161,6 +161,12 @@ psp_menu_result_t do_tape(int step) {
     } else if (t.tapimage) {
         t.press_play();
     }
+    // B toggles, so it acts once a press: a held button would otherwise
+    // stop and start the tape on every poll. The line shows the new state
+    // while the button is still down.
+    psp_display_screen_menu();
+    psp_sdl_flip();
+    psp_kbd_wait_no_button();
     return MENU_STAY_AT_ONCE;
 }
 
