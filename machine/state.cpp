@@ -14,6 +14,7 @@
 #include "machine/cpu.h"
 #include "machine/state_io.h"
 #include "machine/tedmem.h"
+#include "peripherals/archdep.h"
 #include "peripherals/d64.h"
 #include "peripherals/diskio.h"
 #include "peripherals/sound.h"
@@ -189,25 +190,10 @@ int k4_state_read(MEM &m, CPU &c, const u8 *buf, u32 len, char *msg, size_t size
 int k4_state_save_file(const MEM &m, const CPU &c, const char *path, char *msg, size_t size) {
     const u32 n = k4_state_write(m, c, loc_file, sizeof loc_file);
     if (!n) return refuse(K4_STATE_IO, msg, size, "the machine state does not fit the state buffer");
-    char temp[4096];
-    if (snprintf(temp, sizeof temp, "%s.XXXXXX", path) >= int(sizeof temp))
-        return refuse(K4_STATE_IO, msg, size, "%s: path too long", path);
-    const int fd = mkstemp(temp);
-    if (fd < 0) {
+    const ad_piece file = {loc_file, n};
+    if (!ad_replace_file(path, &file, 1, 0644)) {
         char what[4200];
         snprintf(what, sizeof what, "cannot write %s: %s", path, strerror(errno));
-        return refuse(K4_STATE_IO, msg, size, "%s", what);
-    }
-    FILE *f = fdopen(fd, "wb");
-    bool ok =
-        f && fchmod(fd, 0644) == 0 && fwrite(loc_file, 1, n, f) == n && fflush(f) == 0 && fsync(fd) == 0;
-    const int err = errno;
-    ok = (f ? fclose(f) == 0 : close(fd) == 0) && ok;
-    ok = ok && rename(temp, path) == 0;
-    if (!ok) {
-        unlink(temp);
-        char what[4200];
-        snprintf(what, sizeof what, "cannot write %s: %s", path, strerror(err ? err : errno));
         return refuse(K4_STATE_IO, msg, size, "%s", what);
     }
     return K4_STATE_OK;

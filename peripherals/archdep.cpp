@@ -134,3 +134,48 @@ void ad_find_close() {
     loc_dir = nullptr;
     loc_current[0] = 0;
 }
+
+int ad_replace_file(const char *path, const ad_piece *pieces, int count, unsigned mode) {
+    static unsigned serial;
+    struct stat st;
+    const mode_t bits = stat(path, &st) == 0 ? (st.st_mode & 07777) : mode_t(mode);
+    char temp[AD_PATH_MAX + 64];
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 100; tries++) {
+        if (snprintf(temp, sizeof temp, "%s.kesto4-write-%d-%u", path, int(getpid()), serial++) >= int(sizeof temp)) {
+            errno = ENAMETOOLONG;
+            return 0;
+        }
+        fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) return 0;
+    }
+    if (fd < 0) return 0;
+    int ok = 1;
+    for (int i = 0; ok && i < count; i++) {
+        const char *p = static_cast<const char *>(pieces[i].data);
+        size_t left = pieces[i].size;
+        while (ok && left) {
+            const ssize_t n = write(fd, p, left);
+            if (n <= 0) ok = 0;
+            else {
+                p += n;
+                left -= size_t(n);
+            }
+        }
+    }
+    ok = ok && fchmod(fd, bits) == 0 && fsync(fd) == 0;
+    int err = errno;
+    if (close(fd) != 0 && ok) {
+        ok = 0;
+        err = errno;
+    }
+    if (ok && rename(temp, path) != 0) {
+        ok = 0;
+        err = errno;
+    }
+    if (!ok) {
+        unlink(temp);
+        errno = err;
+    }
+    return ok;
+}

@@ -48,3 +48,15 @@ void ad_find_close();
 
 // Whether pattern (as above) matches name.
 int ad_name_matches(const char *pattern, const char *name);
+
+// Replaces the file at path with the pieces given, one after the other:
+// they go to a new file beside it (created exclusively, never through a
+// link), synced, and renamed over path, so that a failure at any point
+// leaves the old file as it was. The new file keeps the old one's
+// permission bits, or takes mode when there is none. Result 1, or 0 with
+// errno telling why and no temporary file left.
+struct ad_piece {
+    const void *data;
+    size_t size;
+};
+int ad_replace_file(const char *path, const ad_piece *pieces, int count, unsigned mode);

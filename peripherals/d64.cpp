@@ -17,7 +17,6 @@ D64Drive d64_drive;
 namespace {
 
 u8 loc_snapshot[D64_MAX_BYTES];
-unsigned loc_temp_serial;
 
 int loc_sectors(int t) {
     if (t < 1 || t > D64_MAX_TRACKS) return 0;
@@ -179,31 +178,8 @@ int d64_commit() {
         d64_rollback();
         return 26;
     }
-    struct stat st;
-    mode_t mode = stat(d64_drive.path, &st) == 0 ? (st.st_mode & 07777) : 0644;
-    char temp[AD_PATH_MAX + 64];
-    int fd = -1;
-    for (int tries = 0; fd < 0 && tries < 100; tries++) {
-        snprintf(temp, sizeof temp, "%s.kesto4-write-%d-%u", d64_drive.path, int(getpid()),
-                 loc_temp_serial++);
-        fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        d64_rollback();
-        return 25;
-    }
-    long long want = loc_image_bytes(), done = 0;
-    while (done < want) {
-        ssize_t n = write(fd, d64_drive.image + done, size_t(want - done));
-        if (n <= 0) break;
-        done += n;
-    }
-    int ok = done == want && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp, d64_drive.path) == 0;
-    if (!ok) {
-        unlink(temp);
+    const ad_piece image = {d64_drive.image, size_t(loc_image_bytes())};
+    if (!ad_replace_file(d64_drive.path, &image, 1, 0644)) {
         d64_rollback();
         return 25;
     }

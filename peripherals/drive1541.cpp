@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "machine/tedmem.h"
+#include "peripherals/archdep.h"
 #include "peripherals/iecbus.h"
 
 namespace {
@@ -271,20 +272,10 @@ int Drive1541::insert(const char *path) {
 int Drive1541::flush() {
     store_track();
     if (!image_dirty || !image_sectors) return DRIVE_OK;
-    // The new image goes to a file beside the old one and replaces it in
-    // one rename, so a failed write leaves the old image whole.
-    char tmp[DRIVE_PATH_MAX + 8];
-    snprintf(tmp, sizeof tmp, "%s.k4tmp", image_path);
-    FILE *f = fopen(tmp, "wb");
-    if (!f) return DRIVE_WRITE_FAILED;
-    const size_t n = size_t(image_sectors) * 256;
-    bool ok = fwrite(image, 1, n, f) == n;
-    if (has_errors) ok = ok && fwrite(image_errors, 1, size_t(image_sectors), f) == size_t(image_sectors);
-    ok = (fclose(f) == 0) && ok;
-    if (!ok || rename(tmp, image_path) != 0) {
-        remove(tmp);
-        return DRIVE_WRITE_FAILED;
-    }
+    // A failed write leaves the old image whole.
+    const ad_piece pieces[2] = {{image, size_t(image_sectors) * 256},
+                                {image_errors, has_errors ? size_t(image_sectors) : 0}};
+    if (!ad_replace_file(image_path, pieces, 2, 0644)) return DRIVE_WRITE_FAILED;
     image_dirty = 0;
     return DRIVE_OK;
 }
