@@ -142,7 +142,8 @@ int ad_replace_file(const char *path, const ad_piece *pieces, int count, unsigne
     char temp[AD_PATH_MAX + 64];
     int fd = -1;
     for (int tries = 0; fd < 0 && tries < 100; tries++) {
-        if (snprintf(temp, sizeof temp, "%s.kesto4-write-%d-%u", path, int(getpid()), serial++) >= int(sizeof temp)) {
+        const int len = snprintf(temp, sizeof temp, "%s.kesto4-write-%d-%u", path, int(getpid()), serial++);
+        if (len >= int(sizeof temp)) {
             errno = ENAMETOOLONG;
             return 0;
         }
@@ -156,11 +157,12 @@ int ad_replace_file(const char *path, const ad_piece *pieces, int count, unsigne
         size_t left = pieces[i].size;
         while (ok && left) {
             const ssize_t n = write(fd, p, left);
-            if (n <= 0) ok = 0;
-            else {
-                p += n;
-                left -= size_t(n);
+            if (n <= 0) {
+                ok = 0;
+                break;
             }
+            p += n;
+            left -= size_t(n);
         }
     }
     ok = ok && fchmod(fd, bits) == 0 && fsync(fd) == 0;
