@@ -522,6 +522,8 @@ int main(int argc, char **argv) {
     }
 
     if (o.true_drive) {
+        // held for the run: the reset of a --load asks the setting again
+        zeft_true_drive_forced = 1;
         k4_true_drive_on(m);
         // the image of --disk, else a .d64 to load
         const char *img = o.disk ? o.disk : o.load && k4_has_type(o.load, ".d64") ? o.load : nullptr;
