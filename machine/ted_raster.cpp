@@ -394,6 +394,13 @@ void catch_up(MEM &m) {
     m.beamx = batch.bx0 + ((step + 1) << batch.shift);
 }
 
+u32 beam_now(const MEM &m) {
+    if (!batch_active) return m.beamx;
+    const u32 j = batch.k - batch.cpu->left;
+    const u32 step = ((batch.at[batch.jbase + j] - batch.s0) >> (batch.shift - 2)) - 1;
+    return batch.bx0 + ((step + 1) << batch.shift);
+}
+
 void end_batch(MEM &) {
     batch.cpu->left = 1;
 }

@@ -310,6 +310,9 @@ extern u8 chr;
 // (colour_write), so a program that keeps changing colours keeps its runs.
 extern bool batch_active;
 void catch_up(MEM &m);
+// beamx as catch_up would leave it, with nothing drawn (for the serial
+// bus, which needs only the time)
+u32 beam_now(const MEM &m);
 void end_batch(MEM &m);
 void colour_write(MEM &m, u32 addr, u8 v);
 

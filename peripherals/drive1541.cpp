@@ -3,6 +3,7 @@
 #include "peripherals/drive1541.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "machine/tedmem.h"
@@ -11,29 +12,124 @@
 
 namespace {
 
+// A run of processor cycles stops at least this often, so that a drive far
+// behind catches up in pieces of bounded length.
+constexpr u64 kMaxRun = 1u << 16;
+
+// How an instruction finds the address of its data (or of its jump), for
+// may_see_host: none (implied, immediate, relative, zero page, stack),
+// absolute (JMP and JSR too: their target is fetched next), indexed by X or
+// Y, indirect through the zero page, JMP indirect; CLI, PLP and RTI may
+// clear I and so let the ATN interrupt in.
+enum : u8 { M_NONE, M_ABS, M_ABX, M_ABY, M_IZX, M_IZY, M_IND, M_OPENS_I };
+
+constexpr u8 addr_mode(unsigned op) {
+    if (op == 0x58 || op == 0x28 || op == 0x40) return M_OPENS_I;
+    if (op == 0x6C) return M_IND;
+    if (op == 0x20) return M_ABS;
+    const unsigned cc = op & 3, bbb = (op >> 2) & 7, aaa = op >> 5;
+    // SHA, LAX ($9F, $BF) and SHX, LDX ($9E, $BE) index by Y
+    const bool by_y = (aaa == 4 || aaa == 5) && cc >= 2;
+    if (cc & 1) {
+        switch (bbb) {
+            case 0: return M_IZX;
+            case 3: return M_ABS;
+            case 4: return M_IZY;
+            case 6: return M_ABY;
+            case 7: return by_y ? M_ABY : M_ABX;
+            default: return M_NONE;
+        }
+    }
+    if (bbb == 3) return M_ABS;
+    if (bbb == 7) return by_y ? M_ABY : M_ABX;
+    return M_NONE;
+}
+
+// The table the fetch looks at: the mode, and M_LOOK on the opcodes that
+// may begin a loop the scheduler takes over (JMP, DEY, DEX).
+constexpr u8 M_MODE = 0x0F, M_LOOK = 0x80;
+struct ModeTable {
+    u8 m[256];
+    constexpr ModeTable() : m() {
+        for (unsigned i = 0; i < 256; i++) m[i] = addr_mode(i);
+        m[0x4C] |= M_LOOK;
+        m[0x88] |= M_LOOK;
+        m[0xCA] |= M_LOOK;
+        // what reads or sets V: CLV, PLP, RTI, BVC, BVS, BIT, ARR, and the
+        // adds and subtracts (ADC, SBC, RRA, ISC in all their modes)
+        const unsigned v_ops[] = {0xB8, 0x28, 0x40, 0x50, 0x70, 0x24, 0x2C, 0x6B, 0xEB};
+        for (unsigned op : v_ops) m[op] |= M_LOOK;
+        for (unsigned i = 0; i < 256; i++)
+            if ((i & 0xE0) == 0x60 || (i & 0xE0) == 0xE0)
+                if ((i & 1) && (i & 0x1F) != 0x0B) m[i] |= M_LOOK;
+    }
+};
+constexpr ModeTable kModes;
+
+// $1800-$1BFF and its mirrors below $8000
+inline bool is_via1(u32 a) {
+    return (a & 0x9C00) == 0x1800;
+}
+// An indexed access, with the read of the uncarried address the chip makes
+// first when the index crosses a page.
+inline bool indexed_via1(u32 base, u8 i) {
+    return is_via1((base + i) & 0xFFFF) || is_via1((base & 0xFF00) | ((base + i) & 0xFF));
+}
+
 struct DriveBus {
     static Drive1541 *ctx(CPU *c) { return static_cast<DriveCPU *>(c)->drive; }
     static u8 irq(const Drive1541 *d) { return d->irq_line; }
     static u8 read(Drive1541 *d, u32 a) { return d->read(a); }
     // A JMP to itself ends the run, so that the scheduler can let the
-    // processor sleep from there on.
-    static const u8 *fetch3(Drive1541 *d, u32 a) {
+    // processor sleep from there on; so does, while the drive runs ahead of
+    // the computer, an instruction that may see it.
+    static K4_ALWAYS_INLINE const u8 *fetch3(Drive1541 *d, u32 a) {
         const u8 *b = d->fetch3(a);
-        if (b && b[0] == 0x4C && b[1] == (a & 0xFF) && b[2] == ((a >> 8) & 0xFF)) d->end_run();
+        if (!b) {
+            if (d->blind) stop_blind(d);
+            return b;
+        }
+        const u8 f = kModes.m[b[0]];
+        if ((f & M_LOOK) || (d->blind && (f & M_MODE))) look(d, a, b, f);
         return b;
     }
-    static void wrt(Drive1541 *d, u32 a, u8 v) { d->write(a, v); }
-    static void push(Drive1541 *d, u32 a, u8 v) { d->ram[a & 0x7FF] = v; }
+    static void stop_blind(Drive1541 *d) {
+        d->blind_end = 1;
+        d->end_run();
+    }
+    static __attribute__((noinline)) void look(Drive1541 *d, u32 a, const u8 *b, u8 f) {
+        if (f & M_LOOK) {
+            if (b[0] == 0x4C || b[0] == 0x88 || b[0] == 0xCA) {
+                // a JMP to itself, a DEY or DEX that counts down to itself
+                const bool self = b[0] == 0x4C ? b[1] == (a & 0xFF) && b[2] == ((a >> 8) & 0xFF)
+                                               : b[1] == 0xD0 && b[2] == 0xFD;
+                if (self) d->end_run();
+            } else {
+                d->poll_armed = 0;  // it looks at V or changes it: no parking
+            }
+        }
+        if (d->blind && (f & M_MODE) && d->may_see_host(a, b)) stop_blind(d);
+    }
+    static void wrt(Drive1541 *d, u32 a, u8 v) {
+        d->poll_armed = 0;
+        d->write(a, v);
+    }
+    static void push(Drive1541 *d, u32 a, u8 v) {
+        d->poll_armed = 0;
+        d->ram[a & 0x7FF] = v;
+    }
     static u8 pull(Drive1541 *d, u32 a) { return d->ram[a & 0x7FF]; }
 };
-
-// A run of processor cycles stops at least this often, so that a drive far
-// behind catches up in pieces of bounded length.
-constexpr u64 kMaxRun = 1u << 16;
 
 }  // namespace
 
 #include "cpu_cycles.inc"
+
+Drive1541::~Drive1541() {
+    if (getenv("K4_DRIVE_STATS"))
+        fprintf(stderr, "clock %llu slept %llu skipped %llu ahead %llu missed %llu parked %llu\n", clock, slept,
+                skipped, ran_ahead, blind_missed, parked_cycles);
+}
 
 Drive1541::Drive1541() : cpu(this) {
     memcpy(rom, k4_builtin_dos1541, DRIVE_ROM);
@@ -61,6 +157,7 @@ int Drive1541::load_rom(const char *name) {
 
 void Drive1541::reset() {
     memset(ram, 0, sizeof ram);
+    parked = poll_armed = 0;
     via1.reset();
     via2.reset();
     via1.now = via2.now = clock;
@@ -85,15 +182,69 @@ void Drive1541::reset() {
 
 // -- the processor's map ------------------------------------------------
 
+bool Drive1541::may_see_host(u32 pc, const u8 *b) const {
+    (void)pc;
+    if (!b) return true;  // across a page end, or from I/O: not looked into
+    const u32 ea = b[1] | (u32(b[2]) << 8);
+    switch (kModes.m[b[0]] & M_MODE) {
+        case M_NONE: return false;
+        case M_ABS: return is_via1(ea);
+        case M_ABX: return indexed_via1(ea, cpu.xr);
+        case M_ABY: return indexed_via1(ea, cpu.yr);
+        case M_IZX: {
+            const u8 z = u8(b[1] + cpu.xr);
+            return is_via1(ram[z] | (u32(ram[u8(z + 1)]) << 8));
+        }
+        case M_IZY: return indexed_via1(ram[b[1]] | (u32(ram[u8(b[1] + 1)]) << 8), cpu.yr);
+        case M_IND: {
+            const u32 hi = (ea & 0xFF00) | ((ea + 1) & 0xFF);
+            return is_via1(ea) || is_via1(hi) || is_via1(read_plain(ea) | (u32(read_plain(hi)) << 8));
+        }
+        default: return true;
+    }
+}
+
 u8 Drive1541::read_io(u32 a) {
+    if (blind && a < 0x1C00) blind_missed++;
     VIA6522 &v = a < 0x1C00 ? via1 : via2;
     v.advance_to(now());
     const u8 r = v.read(a);
     update_irq();
+    if (a < 0x1C00 && (a & 15) == 0 && shortcuts)
+        watch_poll(r);
+    else
+        poll_armed = 0;
     return r;
 }
 
+// A read of VIA1's port B: the same as the last one, in every register and
+// in the value, with nothing written nor looked at in between, means a
+// round of a loop whose next rounds are the same (see drive1541.h).
+void Drive1541::watch_poll(u8 value) {
+    const PollSeen p = {cpu.pc, cpu.ea, cpu.cycle, cpu.opcode, cpu.oplo, cpu.data, cpu.ac,
+                        cpu.xr, cpu.yr,  cpu.sp, cpu.st,    value};
+    const u64 t = now();
+    const bool i_set = (cpu.st & 0x04) != 0;
+    if (poll_armed && !memcmp(&p, &poll_seen, sizeof p) && t > poll_at &&
+        (i_set || (!cpu.irqpending && !irq_line && !(via2.ier & 0x02)))) {
+        park_period = t - poll_at;
+        park_wake = ~u64(0);
+        if (!i_set) {
+            const u64 e1 = via1.next_irq_event(), e2 = via2.next_irq_event();
+            park_wake = e1 < e2 ? e1 : e2;
+        }
+        parked = 1;
+        poll_armed = 0;
+        end_run();
+        return;
+    }
+    poll_seen = p;
+    poll_at = t;
+    poll_armed = 1;
+}
+
 void Drive1541::write_io(u32 a, u8 value) {
+    if (blind && a < 0x1C00) blind_missed++;
     const u64 t = now();
     if (a < 0x1C00) {
         via1.advance_to(t);
@@ -145,6 +296,7 @@ u8 Drive1541::pulls(u8 atn_low) const {
 }
 
 void Drive1541::set_host(u8 lines) {
+    if (lines != host) parked = poll_armed = 0;
     host = lines;
     bus_changed(u8(lines | pulls(lines & IEC_ATN)));
 }
@@ -302,8 +454,90 @@ bool Drive1541::idle_loop() const {
     return read_plain(pc) == 0x4C && (u32(read_plain(pc + 1)) | (u32(read_plain(pc + 2)) << 8)) == pc;
 }
 
-void Drive1541::run_until(u64 t) {
-    while (clock < t) {
+// The stop comes at the fetch of an instruction that may see the computer;
+// the instruction in progress may be finished blind only when it has no
+// address of its own (a DEY, a branch).
+bool Drive1541::can_run_blind() const {
+    if (cpu.cycle != 1 && (kModes.m[cpu.opcode] & M_MODE) != M_NONE) return false;
+    return (cpu.st & 0x04) || !(via1.ier & 0x02);
+}
+
+void Drive1541::after_jump() {
+    via1.advance_to(clock);
+    via2.advance_to(clock);
+    while (motor && next_byte_at <= clock) byte_boundary();
+    update_irq();
+}
+
+// Parked: whole rounds up to t, none reaching the interrupt.
+void Drive1541::park_jump(u64 t) {
+    if (park_wake != ~u64(0)) {
+        const u64 w = park_wake > park_period ? park_wake - park_period : 0;
+        if (t > w) t = w;
+    }
+    if (t <= clock) return;
+    const u64 d = (t - clock) / park_period * park_period;
+    clock += d;
+    parked_cycles += d;
+    after_jump();
+}
+
+void Drive1541::run_until(u64 t, bool exact) {
+    for (;;) {
+        if (parked) {
+            park_jump(t);
+            if (clock >= t || (!exact && t + park_period < park_wake)) return;
+            parked = 0;
+        }
+        if (clock >= t) return;
+        step_to(t);
+        if (!parked) break;
+    }
+    if (!lookahead || !can_run_blind()) return;
+    const u64 c0 = clock;
+    blind = 1;
+    blind_end = 0;
+    step_to(t + lookahead);
+    blind = blind_end = 0;
+    ran_ahead += clock - c0;
+}
+
+// A delay loop, DEY (or DEX) and BNE back to it, stopped after the DEY's
+// fetch: every 5 cycles it stands there again with Y one less and nothing
+// else changed, so whole rounds but the last are skipped up to t. Nothing
+// it does depends on the disk or the bus; only an interrupt could come in
+// between, so with I clear it is not skipped past the next timer flag, nor
+// at all with one pending or the byte-ready interrupt on. Returns the
+// cycles skipped.
+u32 Drive1541::skip_delay(u64 t) {
+    if (cpu.cycle != 2 || (cpu.opcode != 0x88 && cpu.opcode != 0xCA) || cpu.oplo != 0xD0 ||
+        (cpu.ea >> 8) != 0xFD || ((cpu.pc - 1) & 0xFF) > 0xFC)
+        return 0;
+    if (!(cpu.st & 0x04)) {
+        if (cpu.irqpending || irq_line || (via2.ier & 0x02)) return 0;
+        const u64 e1 = via1.next_irq_event(), e2 = via2.next_irq_event();
+        if (e1 < t) t = e1;
+        if (e2 < t) t = e2;
+    }
+    if (t <= clock) return 0;
+    u8 &r = cpu.opcode == 0x88 ? cpu.yr : cpu.xr;
+    const u32 rounds = r ? r : 256;
+    u64 m = (t - clock) / 5;
+    if (m > rounds - 1) m = rounds - 1;
+    if (!m) return 0;
+    r = u8(r - m);
+    cpu.st = u8((cpu.st & 0x7D) | (r & 0x80));
+    return u32(m * 5);
+}
+
+void Drive1541::step_to(u64 t) {
+    while (clock < t && !blind_end && !parked) {
+        if (const u32 d = shortcuts ? skip_delay(t) : 0) {
+            clock += d;
+            skipped += d;
+            after_jump();
+            continue;
+        }
         u64 next = t;
         if (next - clock > kMaxRun) next = clock + kMaxRun;
         if (motor && next_byte_at < next) next = next_byte_at;

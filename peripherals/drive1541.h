@@ -21,6 +21,24 @@
 // The processor sleeps while it spins on a JMP to itself (our DOS's idle
 // loop) with nothing that could interrupt it due: then time jumps to the
 // next timer event or to the computer's cycle, whichever comes first.
+//
+// Running ahead: the computer can reach the drive only through VIA1 (the
+// pins of port B and CA1). Code that leaves VIA1 alone, with an ATN
+// interrupt unable to come (I set or CA1 masked), does the same whatever the
+// computer does meanwhile, and the lines it pulls stay as they are; so,
+// with `lookahead` set, run_until goes on past its target up to the fetch of
+// the next instruction that may touch VIA1 (or clear I), at most lookahead
+// cycles. The computer's polls of $0001 in the meantime find the drive
+// already there and cost nothing. Each instruction's addresses are known at
+// its fetch (absolute, indexed, indirect through RAM), so the stop comes
+// before the access. Known gap: code fetched from VIA1's own registers.
+//
+// Parking: a loop that polls VIA1's port B and finds the same value, with
+// every register as at the read before, no write and no other I/O in
+// between and no instruction that looks at V (which BYTE READY sets), will
+// go round the same way until the computer changes a line or an interrupt
+// comes. The drive then stands parked: time passes in whole rounds, and the
+// rounds are run only when the computer writes a line (run_until exact).
 #pragma once
 
 #include "machine/cpu.h"
@@ -66,6 +84,28 @@ class Drive1541 {
     u8 irq_line = 0;
     u8 asleep = 0;  // the last stretch was slept through
     u64 slept = 0;  // cycles slept since power-on (for the cost figures)
+    // running ahead (see above): how far past a target run_until may go; 0
+    // keeps the drive in step with its caller (tests that play the computer)
+    u32 lookahead = 0;
+    u8 blind = 0;      // the run in progress is past the target
+    u8 blind_end = 0;  // an instruction that may see the computer is next
+    u64 ran_ahead = 0;  // cycles run so since power-on (for the cost figures)
+    u64 skipped = 0;  // cycles of delay loops skipped (see skip_delay)
+    // delay loops skipped and polls parked; 0 runs every cycle (the
+    // reference the tests compare with)
+    u8 shortcuts = 1;
+    // parking (see above): the last read of port B, and the loop found
+    u8 poll_armed = 0;
+    u8 parked = 0;
+    struct PollSeen {
+        u32 pc, ea, cycle;
+        u8 opcode, oplo, data, ac, xr, yr, sp, st, value;
+    } poll_seen = {};
+    u64 poll_at = 0;
+    u64 park_period = 0;
+    u64 park_wake = 0;  // parked rounds end before this (an interrupt)
+    u64 parked_cycles = 0;
+    u64 blind_missed = 0;  // VIA1 accesses made blind: never, if the look is right
 
     // the disk
     u8 image[DRIVE_IMAGE_MAX];
@@ -87,6 +127,7 @@ class Drive1541 {
     u8 in_sync = 0;
 
     Drive1541();
+    ~Drive1541();
     // Power-on: RAM cleared, VIAs reset, processor at the reset vector.
     void reset();
     // The ROM: the file `name` when it holds 16384 bytes, else ours.
@@ -99,8 +140,14 @@ class Drive1541 {
     int eject();  // writes back what the drive changed; DRIVE_OK or DRIVE_WRITE_FAILED
     int flush();  // the same without taking the disk out
 
-    // Runs the drive up to cycle t.
-    void run_until(u64 t);
+    // Runs the drive up to cycle t (and beyond, within lookahead, where
+    // nothing the computer does can change what it does). Not exact: a
+    // parked drive may stay a part of a round short of t, which only the
+    // computer's reads may allow (the lines the drive pulls are as at t).
+    void run_until(u64 t, bool exact = true);
+    // The instruction at pc (b: its three bytes, or nullptr) may read or
+    // write VIA1, fetch from it or let an interrupt in.
+    bool may_see_host(u32 pc, const u8 *b) const;
 
     // The bus lines this drive pulls (IEC_DATA, IEC_CLK), given ATN.
     u8 pulls(u8 atn_low) const;
@@ -144,4 +191,10 @@ class Drive1541 {
     void store_track();
     int byte_time() const { return gcr_byte_time((via2.port_b_out() >> 5) & 3); }
     bool idle_loop() const;
+    void step_to(u64 t);
+    void watch_poll(u8 value);
+    void park_jump(u64 t);
+    void after_jump();
+    u32 skip_delay(u64 t);
+    bool can_run_blind() const;
 };

@@ -11,6 +11,11 @@ namespace {
 // PAL: 17,734,475 Hz / 10 half-ticks a second; the drive's 1 MHz over it.
 constexpr u64 kDriveNum = 2000000;
 constexpr u64 kHalfTickDen = 3546895;
+// How far the drive may run ahead of the computer where it cannot see it
+// (drive1541.h): the computer brings it up before every access to the port,
+// so any length is exact; a bound keeps a reset's moment near the
+// computer's.
+constexpr u32 kLookahead = 2000;
 }  // namespace
 
 u8 SerialBus::host_pulls(u8 ddr, u8 port) {
@@ -18,8 +23,7 @@ u8 SerialBus::host_pulls(u8 ddr, u8 port) {
 }
 
 u64 SerialBus::host_now() {
-    if (ted::batch_active) ted::catch_up(*mem);
-    u64 ht = ht_ref + u64(u32(k4_raster_lines - lc_ref)) * 114 + mem->beamx / 4;
+    u64 ht = ht_ref + u64(u32(k4_raster_lines - lc_ref)) * 114 + ted::beam_now(*mem) / 4;
     if (ht < ht_last) ht = ht_last;
     ht_last = ht;
     return ht * kDriveNum / kHalfTickDen;
@@ -30,7 +34,8 @@ void SerialBus::sync() {
 }
 
 u8 SerialBus::lines() {
-    sync();
+    // a read: a parked drive's lines are as they will be at our cycle
+    if (drive) drive->run_until(host_now(), false);
     const u8 h = host_pulls(mem->ram[0], mem->ram[1]);
     return drive ? u8(h | drive->pulls(h & IEC_ATN)) : h;
 }
@@ -56,6 +61,7 @@ void iec_attach(MEM &m, SerialBus *bus) {
             // the drive's clock and ours start together
             bus->ht_ref = bus->ht_last = (bus->drive->clock * kHalfTickDen + kDriveNum - 1) / kDriveNum;
             bus->drive->bus = bus;
+            bus->drive->lookahead = kLookahead;
         }
     }
     m.set_port_hook(bus != nullptr);
@@ -69,6 +75,11 @@ u8 iec_port_read(MEM &m) {
 
 void iec_port_write(MEM &m, u32 addr, u8 value) {
     if (g_serialbus) {
+        // the drive sees only the lines: a write that keeps them (the
+        // cassette motor, bit 4) needs nothing of it
+        Drive1541 *d = g_serialbus->drive;
+        m.ram[addr] = value;
+        if (d && SerialBus::host_pulls(m.ram[0], m.ram[1]) == d->host) return;
         g_serialbus->sync();
         m.ram[addr] = value;
         g_serialbus->port_written();
@@ -83,7 +94,7 @@ void iec_port_write(MEM &m, u32 addr, u8 value) {
 void iec_end_frame(MEM &m) {
     SerialBus *b = g_serialbus;
     if (!b || b->mem != &m) return;
-    b->sync();
+    if (b->drive) b->drive->run_until(b->host_now(), false);
     b->ht_ref += u64(u32(k4_raster_lines - b->lc_ref)) * 114;
     b->lc_ref = k4_raster_lines;
 }

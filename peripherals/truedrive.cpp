@@ -32,6 +32,7 @@ void k4_true_drive_off(MEM &m) {
     iec_attach(m, nullptr);
     bus.drive = nullptr;
     drive().bus = nullptr;
+    drive().lookahead = 0;
     IEC_PortOn = 1;
     on = false;
 }

@@ -35,6 +35,9 @@ WORKLOADS = [
     ("ramchar", "text with a character set in RAM"),
     ("rasterirq", "raster interrupts (rasterirq.s)"),
     ("mcbitmap", "multicolour bitmap game (mcbitmap.s)"),
+    ("drive-idle", "true drive idle at the prompt"),
+    ("drive-load", "true drive busy: a LOAD through the bus"),
+    ("drive-jobs", "true drive busy: a job loop (drivejobs.s)"),
 ]
 VARIANTS = {"emu": [], "copy": ["--show-frames"], "sound": ["--play-sound"],
             "all": ["--show-frames", "--play-sound"]}
