@@ -3,7 +3,6 @@
 #include "peripherals/drive1541.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "machine/tedmem.h"
@@ -124,12 +123,6 @@ struct DriveBus {
 }  // namespace
 
 #include "cpu_cycles.inc"
-
-Drive1541::~Drive1541() {
-    if (getenv("K4_DRIVE_STATS"))
-        fprintf(stderr, "clock %llu slept %llu skipped %llu ahead %llu missed %llu parked %llu\n", clock, slept,
-                skipped, ran_ahead, blind_missed, parked_cycles);
-}
 
 Drive1541::Drive1541() : cpu(this) {
     memcpy(rom, k4_builtin_dos1541, DRIVE_ROM);

@@ -127,7 +127,6 @@ class Drive1541 {
     u8 in_sync = 0;
 
     Drive1541();
-    ~Drive1541();
     // Power-on: RAM cleared, VIAs reset, processor at the reset vector.
     void reset();
     // The ROM: the file `name` when it holds 16384 bytes, else ours.

@@ -3,7 +3,7 @@
 ARM build) under qemu-user with the counting plugin (tools/qemu_insn_count.c),
 for each workload of tools/bench/workloads.py that the table below names.
 
-    arm_cost.py PLUGIN KESTO4_RUN [--qemu-cpu CPU] [--only NAME...]
+    arm_cost.py PLUGIN KESTO4_RUN [--qemu-cpu CPU] [--only NAME...] [--jobs N]
 
 Every figure is per frame: the difference of two runs that differ only in
 their number of frames (FIRST and LAST), divided by that difference, so
@@ -56,6 +56,7 @@ def main():
     ap.add_argument("run")
     ap.add_argument("--qemu-cpu", default="arm926")
     ap.add_argument("--only", nargs="*", default=None)
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     args = ap.parse_args()
     qemu = ["qemu-arm", "-cpu", args.qemu_cpu, "-d", "plugin", "-plugin", os.path.abspath(args.plugin)]
     run = os.path.abspath(args.run)
@@ -63,7 +64,7 @@ def main():
     work = tempfile.mkdtemp(prefix="k4armcost-")
     try:
         jobs = {}
-        with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        with ThreadPoolExecutor(max_workers=args.jobs) as pool:
             for name, _ in names:
                 d = os.path.join(work, name)
                 os.makedirs(d)
