@@ -105,6 +105,8 @@ struct DriveBus {
                 if (self) d->end_run();
             } else {
                 d->poll_armed = 0;  // it looks at V or changes it: no parking
+                // a BVC to itself waits for BYTE READY: skip_delay
+                if (b[0] == 0x50 && b[1] == 0xFE) d->end_run();
             }
         }
         if (d->blind && (f & M_MODE) && d->may_see_host(a, b)) stop_blind(d);
@@ -502,15 +504,29 @@ void Drive1541::run_until(u64 t, bool exact) {
 // between, so with I clear it is not skipped past the next timer flag, nor
 // at all with one pending or the byte-ready interrupt on. Returns the
 // cycles skipped.
+//
+// A BVC to itself, stopped after its fetch with V clear, goes round every 3
+// cycles until BYTE READY sets V at the next byte: whole rounds are skipped
+// up to that byte (or t).
 u32 Drive1541::skip_delay(u64 t) {
-    if (cpu.cycle != 2 || (cpu.opcode != 0x88 && cpu.opcode != 0xCA) || cpu.oplo != 0xD0 ||
-        (cpu.ea >> 8) != 0xFD || ((cpu.pc - 1) & 0xFF) > 0xFC)
+    if (cpu.cycle != 2) return 0;
+    if (t > clock + kMaxRun) t = clock + kMaxRun;
+    const bool bvc = cpu.opcode == 0x50 && cpu.oplo == 0xFE;
+    if (bvc) {
+        if ((cpu.st & 0x40) || ((cpu.pc - 1) & 0xFF) > 0xFD) return 0;
+    } else if ((cpu.opcode != 0x88 && cpu.opcode != 0xCA) || cpu.oplo != 0xD0 || (cpu.ea >> 8) != 0xFD ||
+               ((cpu.pc - 1) & 0xFF) > 0xFC) {
         return 0;
+    }
     if (!(cpu.st & 0x04)) {
         if (cpu.irqpending || irq_line || (via2.ier & 0x02)) return 0;
         const u64 e1 = via1.next_irq_event(), e2 = via2.next_irq_event();
         if (e1 < t) t = e1;
         if (e2 < t) t = e2;
+    }
+    if (bvc) {
+        if (motor && image_sectors && via2.ca2_high() && next_byte_at < t) t = next_byte_at;
+        return t > clock ? u32((t - clock) / 3 * 3) : 0;
     }
     if (t <= clock) return 0;
     u8 &r = cpu.opcode == 0x88 ? cpu.yr : cpu.xr;
