@@ -144,6 +144,12 @@ class Drive1541 {
     // parked drive may stay a part of a round short of t, which only the
     // computer's reads may allow (the lines the drive pulls are as at t).
     void run_until(u64 t, bool exact = true);
+    // The last cycle up to which run_until(t, false) has nothing to do.
+    u64 quiet_until() const {
+        if (!parked) return clock;
+        if (park_wake == ~u64(0)) return park_wake;
+        return park_wake > clock + park_period ? park_wake - park_period - 1 : clock;
+    }
     // The instruction at pc (b: its three bytes, or nullptr) may read or
     // write VIA1, fetch from it or let an interrupt in.
     bool may_see_host(u32 pc, const u8 *b) const;

@@ -22,22 +22,36 @@ u8 SerialBus::host_pulls(u8 ddr, u8 port) {
     return u8((~ddr | port) & 7);
 }
 
-u64 SerialBus::host_now() {
+u64 SerialBus::host_ht() {
     u64 ht = ht_ref + u64(u32(k4_raster_lines - lc_ref)) * 114 + ted::beam_now(*mem) / 4;
     if (ht < ht_last) ht = ht_last;
     ht_last = ht;
-    return ht * kDriveNum / kHalfTickDen;
+    return ht;
+}
+
+u64 SerialBus::host_now() {
+    return host_ht() * kDriveNum / kHalfTickDen;
 }
 
 void SerialBus::sync() {
     if (drive) drive->run_until(host_now());
+    quiet_ht = 0;
 }
 
 u8 SerialBus::lines() {
+    if (!drive) return host_pulls(mem->ram[0], mem->ram[1]);
+    // The computer polls the port in loops of a few cycles: while the
+    // drive is ahead of it (or parked) nothing needs asking.
+    const u64 ht = host_ht();
+    if (ht < quiet_ht) return quiet_lines;
     // a read: a parked drive's lines are as they will be at our cycle
-    if (drive) drive->run_until(host_now(), false);
+    drive->run_until(ht * kDriveNum / kHalfTickDen, false);
     const u8 h = host_pulls(mem->ram[0], mem->ram[1]);
-    return drive ? u8(h | drive->pulls(h & IEC_ATN)) : h;
+    quiet_lines = u8(h | drive->pulls(h & IEC_ATN));
+    // drive cycles up to q need nothing: half-ticks below (q + 1) den / num
+    const u64 q = drive->quiet_until();
+    quiet_ht = q == ~u64(0) ? q : ((q + 1) * kHalfTickDen + kDriveNum - 1) / kDriveNum;
+    return quiet_lines;
 }
 
 u8 SerialBus::port_read() {
@@ -47,6 +61,7 @@ u8 SerialBus::port_read() {
 }
 
 void SerialBus::port_written() {
+    quiet_ht = 0;
     if (!drive) return;
     drive->set_host(host_pulls(mem->ram[0], mem->ram[1]));
 }
@@ -94,7 +109,7 @@ void iec_port_write(MEM &m, u32 addr, u8 value) {
 void iec_end_frame(MEM &m) {
     SerialBus *b = g_serialbus;
     if (!b || b->mem != &m) return;
-    if (b->drive) b->drive->run_until(b->host_now(), false);
+    if (b->drive && b->host_ht() >= b->quiet_ht) b->drive->run_until(b->host_now(), false);
     b->ht_ref += u64(u32(k4_raster_lines - b->lc_ref)) * 114;
     b->lc_ref = k4_raster_lines;
 }
