@@ -44,9 +44,10 @@ constexpr u8 addr_mode(unsigned op) {
     return M_NONE;
 }
 
-// The table the fetch looks at: the mode, and M_LOOK on the opcodes that
-// may begin a loop the scheduler takes over (JMP, DEY, DEX).
-constexpr u8 M_MODE = 0x0F, M_LOOK = 0x80;
+// The table the fetch looks at (through look_mask): the mode, M_LOOK on the
+// opcodes that may begin a loop the scheduler takes over (JMP, DEY, DEX,
+// BVC), M_V on those that read or set V.
+constexpr u8 M_MODE = 0x0F, M_V = 0x40, M_LOOK = 0x80;
 struct ModeTable {
     u8 m[256];
     constexpr ModeTable() : m() {
@@ -54,13 +55,14 @@ struct ModeTable {
         m[0x4C] |= M_LOOK;
         m[0x88] |= M_LOOK;
         m[0xCA] |= M_LOOK;
-        // what reads or sets V: CLV, PLP, RTI, BVC, BVS, BIT, ARR, and the
-        // adds and subtracts (ADC, SBC, RRA, ISC in all their modes)
-        const unsigned v_ops[] = {0xB8, 0x28, 0x40, 0x50, 0x70, 0x24, 0x2C, 0x6B, 0xEB};
-        for (unsigned op : v_ops) m[op] |= M_LOOK;
+        m[0x50] |= M_LOOK;
+        // what reads or sets V: CLV, PLP, RTI, BVC, BVS, BIT, ARR, PHP, BRK,
+        // and the adds and subtracts (ADC, SBC, RRA, ISC in all their modes)
+        const unsigned v_ops[] = {0xB8, 0x28, 0x40, 0x50, 0x70, 0x24, 0x2C, 0x6B, 0xEB, 0x08, 0x00};
+        for (unsigned op : v_ops) m[op] |= M_V;
         for (unsigned i = 0; i < 256; i++)
             if ((i & 0xE0) == 0x60 || (i & 0xE0) == 0xE0)
-                if ((i & 1) && (i & 0x1F) != 0x0B) m[i] |= M_LOOK;
+                if ((i & 1) && (i & 0x1F) != 0x0B) m[i] |= M_V;
     }
 };
 constexpr ModeTable kModes;
@@ -89,7 +91,7 @@ struct DriveBus {
             return b;
         }
         const u8 f = kModes.m[b[0]];
-        if ((f & M_LOOK) || (d->blind && (f & M_MODE))) look(d, a, b, f);
+        if (f & d->look_mask) look(d, a, b, f);
         return b;
     }
     static void stop_blind(Drive1541 *d) {
@@ -97,17 +99,23 @@ struct DriveBus {
         d->end_run();
     }
     static __attribute__((noinline)) void look(Drive1541 *d, u32 a, const u8 *b, u8 f) {
+        if (f & M_V) {
+            d->poll_armed = 0;  // it looks at V or changes it: no parking
+            // bytes passed under the head meanwhile set V when they are
+            // taken (see step_to): before this one may look
+            if (d->so_lazy) d->end_run();
+        }
         if (f & M_LOOK) {
-            if (b[0] == 0x4C || b[0] == 0x88 || b[0] == 0xCA) {
-                // a JMP to itself, a DEY or DEX that counts down to itself
-                const bool self = b[0] == 0x4C ? b[1] == (a & 0xFF) && b[2] == ((a >> 8) & 0xFF)
-                                               : b[1] == 0xD0 && b[2] == 0xFD;
-                if (self) d->end_run();
-            } else {
-                d->poll_armed = 0;  // it looks at V or changes it: no parking
-                // a BVC to itself waits for BYTE READY: skip_delay
-                if (b[0] == 0x50 && b[1] == 0xFE) d->end_run();
-            }
+            // a JMP to itself; a DEY or DEX that counts down to itself, a
+            // BVC to itself that waits for BYTE READY (skip_delay)
+            bool self;
+            if (b[0] == 0x4C)
+                self = b[1] == (a & 0xFF) && b[2] == ((a >> 8) & 0xFF);
+            else if (b[0] == 0x50)
+                self = b[1] == 0xFE;
+            else
+                self = b[1] == 0xD0 && b[2] == 0xFD;
+            if (self) d->end_run();
         }
         if (d->blind && (f & M_MODE) && d->may_see_host(a, b)) stop_blind(d);
     }
@@ -202,6 +210,7 @@ bool Drive1541::may_see_host(u32 pc, const u8 *b) const {
 u8 Drive1541::read_io(u32 a) {
     if (blind && a < 0x1C00) blind_missed++;
     VIA6522 &v = a < 0x1C00 ? via1 : via2;
+    if (a >= 0x1C00) bytes_to(now());
     v.advance_to(now());
     const u8 r = v.read(a);
     update_irq();
@@ -236,6 +245,7 @@ void Drive1541::watch_poll(u8 value) {
     poll_seen = p;
     poll_at = t;
     poll_armed = 1;
+    look_mask |= M_V;
 }
 
 void Drive1541::write_io(u32 a, u8 value) {
@@ -247,6 +257,7 @@ void Drive1541::write_io(u32 a, u8 value) {
         // our own pulls show on our own inputs
         set_host(host);
     } else {
+        bytes_to(t);
         via2.advance_to(t);
         via2.write(a, value);
         mechanics();
@@ -539,6 +550,21 @@ u32 Drive1541::skip_delay(u64 t) {
     return u32(m * 5);
 }
 
+// The bytes that have passed under the head by cycle c (see step_to).
+void Drive1541::bytes_to(u64 c) {
+    while (motor && next_byte_at <= c) byte_boundary();
+}
+
+// Bytes need not end a run where the processor can tell their moment only
+// by reading VIA2 (which takes the bytes up to its cycle first): with V
+// set already (or SOE off) BYTE READY changes nothing else in it, and an
+// instruction that looks at V or may clear it ends the run at its fetch.
+bool Drive1541::bytes_lazy() const {
+    if (!shortcuts || (via2.ier & 0x02)) return false;
+    if (cpu.cycle != 1 && (kModes.m[cpu.opcode] & M_V)) return false;
+    return (cpu.st & 0x40) || !via2.ca2_high();
+}
+
 void Drive1541::step_to(u64 t) {
     while (clock < t && !blind_end && !parked) {
         if (const u32 d = shortcuts ? skip_delay(t) : 0) {
@@ -549,7 +575,9 @@ void Drive1541::step_to(u64 t) {
         }
         u64 next = t;
         if (next - clock > kMaxRun) next = clock + kMaxRun;
-        if (motor && next_byte_at < next) next = next_byte_at;
+        so_lazy = u8(motor && bytes_lazy());
+        if (motor && next_byte_at < next && !so_lazy) next = next_byte_at;
+        look_mask = u8(M_LOOK | (blind ? M_MODE : 0) | (poll_armed || so_lazy ? M_V : 0));
         const u64 e1 = via1.next_event(), e2 = via2.next_event();
         if (e1 < next) next = e1;
         if (e2 < next) next = e2;

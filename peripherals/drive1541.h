@@ -96,6 +96,10 @@ class Drive1541 {
     u8 shortcuts = 1;
     // parking (see above): the last read of port B, and the loop found
     u8 poll_armed = 0;
+    // what the fetch looks at in the run in progress (kModes bits), and
+    // whether bytes under the head wait to be taken (step_to)
+    u8 look_mask = 0x80;
+    u8 so_lazy = 0;
     u8 parked = 0;
     struct PollSeen {
         u32 pc, ea, cycle;
@@ -200,6 +204,8 @@ class Drive1541 {
     void watch_poll(u8 value);
     void park_jump(u64 t);
     void after_jump();
+    void bytes_to(u64 c);
+    bool bytes_lazy() const;
     u32 skip_delay(u64 t);
     bool can_run_blind() const;
 };
