@@ -56,6 +56,8 @@ struct ModeTable {
         m[0x88] |= M_LOOK;
         m[0xCA] |= M_LOOK;
         m[0x50] |= M_LOOK;
+        m[0xEA] |= M_LOOK;
+        m[0x2C] |= M_LOOK;
         // what reads or sets V: CLV, PLP, RTI, BVC, BVS, BIT, ARR, PHP, BRK,
         // and the adds and subtracts (ADC, SBC, RRA, ISC in all their modes)
         const unsigned v_ops[] = {0xB8, 0x28, 0x40, 0x50, 0x70, 0x24, 0x2C, 0x6B, 0xEB, 0x08, 0x00};
@@ -106,15 +108,8 @@ struct DriveBus {
             if (d->so_lazy) d->end_run();
         }
         if (f & M_LOOK) {
-            // a JMP to itself; a DEY or DEX that counts down to itself, a
-            // BVC to itself that waits for BYTE READY (skip_delay)
-            bool self;
-            if (b[0] == 0x4C)
-                self = b[1] == (a & 0xFF) && b[2] == ((a >> 8) & 0xFF);
-            else if (b[0] == 0x50)
-                self = b[1] == 0xFE;
-            else
-                self = b[1] == 0xD0 && b[2] == 0xFD;
+            // a JMP to itself, or a loop skip_delay takes over
+            const bool self = b[0] == 0x4C ? b[1] == (a & 0xFF) && b[2] == ((a >> 8) & 0xFF) : d->loop_shape(a) != 0;
             if (self) d->end_run();
         }
         if (d->blind && (f & M_MODE) && d->may_see_host(a, b)) stop_blind(d);
@@ -508,46 +503,110 @@ void Drive1541::run_until(u64 t, bool exact) {
     ran_ahead += clock - c0;
 }
 
-// A delay loop, DEY (or DEX) and BNE back to it, stopped after the DEY's
-// fetch: every 5 cycles it stands there again with Y one less and nothing
-// else changed, so whole rounds but the last are skipped up to t. Nothing
-// it does depends on the disk or the bus; only an interrupt could come in
-// between, so with I clear it is not skipped past the next timer flag, nor
-// at all with one pending or the byte-ready interrupt on. Returns the
-// cycles skipped.
-//
-// A BVC to itself, stopped after its fetch with V clear, goes round every 3
-// cycles until BYTE READY sets V at the next byte: whole rounds are skipped
-// up to that byte (or t).
-u32 Drive1541::skip_delay(u64 t) {
-    if (cpu.cycle != 2) return 0;
-    if (t > clock + kMaxRun) t = clock + kMaxRun;
-    const bool bvc = cpu.opcode == 0x50 && cpu.oplo == 0xFE;
-    if (bvc) {
-        if ((cpu.st & 0x40) || ((cpu.pc - 1) & 0xFF) > 0xFD) return 0;
-    } else if ((cpu.opcode != 0x88 && cpu.opcode != 0xCA) || cpu.oplo != 0xD0 || (cpu.ea >> 8) != 0xFD ||
-               ((cpu.pc - 1) & 0xFF) > 0xFC) {
-        return 0;
+// The loops the scheduler runs in whole rounds (skip_delay), by their
+// bytes at p: the DOS's and loaders' delays and waits.
+//   DEY (DEX), BNE to it                     5 cycles a round, counts down
+//   NOP, NOP, DEY (DEX), BNE to the first    9 cycles a round, counts down
+//   BVC to itself                            3, until BYTE READY sets V
+//   BIT $1C00, BMI back                      7, until SYNC (PB7 low)
+//   BIT $1C00, BPL out, DEX, BNE back       11, counts down, until SYNC
+// look() ends the run at the fetch of the first instruction; there every
+// round stands in the same state but for the counter.
+enum : u8 { L_NONE, L_COUNT, L_COUNT_NOPS, L_BVC, L_SYNC, L_SYNC_COUNT };
+
+u8 Drive1541::loop_shape(u32 p) const {
+    const u8 b0 = read_plain(p), b1 = read_plain(p + 1), b2 = read_plain(p + 2);
+    const u32 off = p & 0xFF;  // the loop within its page: no crossing cycles
+    switch (b0) {
+        case 0x88:
+        case 0xCA: return b1 == 0xD0 && b2 == 0xFD && off <= 0xFC ? L_COUNT : L_NONE;
+        case 0xEA:
+            return b1 == 0xEA && (b2 == 0x88 || b2 == 0xCA) && read_plain(p + 3) == 0xD0 &&
+                           read_plain(p + 4) == 0xFB && off <= 0xFA
+                       ? L_COUNT_NOPS
+                       : L_NONE;
+        case 0x50: return b1 == 0xFE && off <= 0xFD ? L_BVC : L_NONE;
+        case 0x2C: {
+            if (b1 != 0x00 || b2 != 0x1C) return L_NONE;
+            const u8 b3 = read_plain(p + 3), b4 = read_plain(p + 4);
+            if (b3 == 0x30 && b4 == 0xFB && off <= 0xFA) return L_SYNC;
+            if (b3 == 0x10 && read_plain(p + 5) == 0xCA && read_plain(p + 6) == 0xD0 && read_plain(p + 7) == 0xF8 &&
+                off <= 0xF8)
+                return L_SYNC_COUNT;
+            return L_NONE;
+        }
+        default: return L_NONE;
     }
+}
+
+// Whole rounds of the loop the processor stands in (just after the fetch
+// of its first instruction), up to t, so that the last is run as ever.
+// Nothing they do depends on the bus; the waits for the disk end before
+// the byte that may end them. With I clear an interrupt could come in
+// between: then not past the next timer flag, nor at all with one pending
+// or the byte-ready interrupt on. Returns the cycles skipped.
+u32 Drive1541::skip_delay(u64 t) {
+    if (cpu.cycle != 2 || !(kModes.m[cpu.opcode] & M_LOOK)) return 0;
+    const u32 p = (cpu.pc - 1) & 0xFFFF;
+    const u8 shape = loop_shape(p);
+    if (shape == L_NONE) return 0;
+    if (t > clock + kMaxRun) t = clock + kMaxRun;
     if (!(cpu.st & 0x04)) {
         if (cpu.irqpending || irq_line || (via2.ier & 0x02)) return 0;
         const u64 e1 = via1.next_irq_event(), e2 = via2.next_irq_event();
         if (e1 < t) t = e1;
         if (e2 < t) t = e2;
     }
-    if (bvc) {
-        if (motor && image_sectors && via2.ca2_high() && next_byte_at < t) t = next_byte_at;
-        return t > clock ? u32((t - clock) / 3 * 3) : 0;
-    }
     if (t <= clock) return 0;
-    u8 &r = cpu.opcode == 0x88 ? cpu.yr : cpu.xr;
-    const u32 rounds = r ? r : 256;
-    u64 m = (t - clock) / 5;
-    if (m > rounds - 1) m = rounds - 1;
-    if (!m) return 0;
-    r = u8(r - m);
-    cpu.st = u8((cpu.st & 0x7D) | (r & 0x80));
-    return u32(m * 5);
+    const bool disk = motor && image_sectors;
+    switch (shape) {
+        case L_BVC: {
+            if (cpu.st & 0x40) return 0;
+            if (disk && via2.ca2_high() && next_byte_at < t) t = next_byte_at;
+            return t > clock ? u32((t - clock) / 3 * 3) : 0;
+        }
+        case L_SYNC:
+        case L_SYNC_COUNT: {
+            bytes_to(clock);
+            const u8 pb = u8((via2.orb & via2.ddrb) | (via2.pb_pins & ~via2.ddrb));
+            if (!(pb & 0x80)) return 0;  // in a sync: this round leaves
+            const u32 period = shape == L_SYNC ? 7 : 11;
+            // each round's BIT reads at 2 cycles from here: before the byte
+            u64 m = (t - clock) / period;
+            if (disk && next_byte_at < clock + 2 + m * period) {
+                if (next_byte_at <= clock + 2) return 0;
+                m = (next_byte_at - clock - 3) / period + 1;
+                if (m * period > t - clock) m = (t - clock) / period;
+            }
+            if (shape == L_SYNC_COUNT) {
+                const u32 rounds = cpu.xr ? cpu.xr : 256;
+                if (m > rounds - 1) m = rounds - 1;
+            }
+            if (!m) return 0;
+            via2.ifr &= u8(~0x18);  // what a read of port B clears
+            poll_armed = 0;
+            u8 nz = (cpu.ac & pb) ? 0 : 0x02;
+            if (shape == L_SYNC_COUNT) {
+                cpu.xr = u8(cpu.xr - m);
+                nz = u8(cpu.xr & 0x80);  // from the DEX
+            } else {
+                nz |= 0x80;
+            }
+            cpu.st = u8((cpu.st & 0x3D) | nz | (pb & 0x40));
+            return u32(m * period);
+        }
+        default: {
+            const u32 period = shape == L_COUNT ? 5 : 9;
+            u8 &r = (shape == L_COUNT ? cpu.opcode : read_plain(p + 2)) == 0x88 ? cpu.yr : cpu.xr;
+            const u32 rounds = r ? r : 256;
+            u64 m = (t - clock) / period;
+            if (m > rounds - 1) m = rounds - 1;
+            if (!m) return 0;
+            r = u8(r - m);
+            cpu.st = u8((cpu.st & 0x7D) | (r & 0x80));
+            return u32(m * period);
+        }
+    }
 }
 
 // The bytes that have passed under the head by cycle c (see step_to).

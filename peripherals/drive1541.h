@@ -157,6 +157,8 @@ class Drive1541 {
     // The instruction at pc (b: its three bytes, or nullptr) may read or
     // write VIA1, fetch from it or let an interrupt in.
     bool may_see_host(u32 pc, const u8 *b) const;
+    // The loop at p that the scheduler runs in whole rounds (0: none).
+    u8 loop_shape(u32 p) const;
 
     // The bus lines this drive pulls (IEC_DATA, IEC_CLK), given ATN.
     u8 pulls(u8 atn_low) const;
