@@ -109,8 +109,12 @@ struct DriveBus {
         }
         if (f & M_LOOK) {
             // a JMP to itself, or a loop skip_delay takes over
-            const bool self = b[0] == 0x4C ? b[1] == (a & 0xFF) && b[2] == ((a >> 8) & 0xFF) : d->loop_shape(a) != 0;
-            if (self) d->end_run();
+            if (b[0] == 0x4C) {
+                if (b[1] == (a & 0xFF) && b[2] == ((a >> 8) & 0xFF)) d->end_run();
+            } else if (const u8 shape = d->loop_shape(a)) {
+                d->loop_found = shape;
+                d->end_run();
+            }
         }
         if (d->blind && (f & M_MODE) && d->may_see_host(a, b)) stop_blind(d);
     }
@@ -155,7 +159,7 @@ int Drive1541::load_rom(const char *name) {
 
 void Drive1541::reset() {
     memset(ram, 0, sizeof ram);
-    parked = poll_armed = 0;
+    parked = poll_armed = loop_found = 0;
     via1.reset();
     via2.reset();
     via1.now = via2.now = clock;
@@ -546,10 +550,11 @@ u8 Drive1541::loop_shape(u32 p) const {
 // between: then not past the next timer flag, nor at all with one pending
 // or the byte-ready interrupt on. Returns the cycles skipped.
 u32 Drive1541::skip_delay(u64 t) {
-    if (cpu.cycle != 2 || !(kModes.m[cpu.opcode] & M_LOOK)) return 0;
+    // (look() found the loop at the fetch that ended the last run; it stays
+    // found while whole rounds are skipped, and goes once the loop runs)
+    const u8 shape = loop_found;
+    if (shape == L_NONE || cpu.cycle != 2) return loop_found = 0;
     const u32 p = (cpu.pc - 1) & 0xFFFF;
-    const u8 shape = loop_shape(p);
-    if (shape == L_NONE) return 0;
     if (t > clock + kMaxRun) t = clock + kMaxRun;
     if (!(cpu.st & 0x04)) {
         if (cpu.irqpending || irq_line || (via2.ier & 0x02)) return 0;
@@ -626,12 +631,13 @@ bool Drive1541::bytes_lazy() const {
 
 void Drive1541::step_to(u64 t) {
     while (clock < t && !blind_end && !parked) {
-        if (const u32 d = shortcuts ? skip_delay(t) : 0) {
+        if (const u32 d = loop_found && shortcuts ? skip_delay(t) : 0) {
             clock += d;
             skipped += d;
             after_jump();
             continue;
         }
+        loop_found = 0;
         u64 next = t;
         if (next - clock > kMaxRun) next = clock + kMaxRun;
         so_lazy = u8(motor && bytes_lazy());

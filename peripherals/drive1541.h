@@ -100,6 +100,7 @@ class Drive1541 {
     // whether bytes under the head wait to be taken (step_to)
     u8 look_mask = 0x80;
     u8 so_lazy = 0;
+    u8 loop_found = 0;  // the shape of the loop the processor stands in
     u8 parked = 0;
     struct PollSeen {
         u32 pc, ea, cycle;

@@ -182,6 +182,52 @@ TEST(Drive1541, JobQueueReadsSectorsThroughTheGcrStream) {
     EXPECT_EQ(run_job(d, 0, 0x80, 35, 17), 0x02);
 }
 
+// The scheduler's shortcuts (delay loops, waits for SYNC and BYTE READY
+// run in whole rounds) against every cycle run: jobs that bump, step and
+// read in every zone leave two drives in the same state at every moment
+// the test looks (an odd stride, so the looks fall inside the loops).
+TEST(Drive1541, ShortcutsKeepEveryCycleOfTheJobs) {
+    K4Disk disk;
+    ASSERT_TRUE(disk.make({{"DATA", k4_pattern(30000, 4)}}));
+    static Drive1541 every, fast;
+    Drive1541 *both[2] = {&every, &fast};
+    for (Drive1541 *d : both) {
+        d->clock = 0;
+        d->via1 = VIA6522();
+        d->via2 = VIA6522();
+        d->halftrack = 36;
+        d->head_pos = 0;
+        d->reset();
+        ASSERT_EQ(d->insert(disk.image.c_str()), DRIVE_OK);
+        d->run_until(100000);  // the DOS's start-up
+    }
+    every.shortcuts = 0;
+    const u8 jobs[][3] = {{0xC0, 1, 0}, {0x80, 1, 3}, {0x80, 35, 16}, {0x80, 18, 0}, {0xB0, 24, 0}, {0x80, 25, 17}};
+    int looks = 0;
+    for (auto &j : jobs) {
+        SCOPED_TRACE(testing::Message() << "job " << std::hex << int(j[0]) << " track " << std::dec << int(j[1]));
+        for (Drive1541 *d : both) {
+            d->ram[0x0A] = j[1];
+            d->ram[0x0B] = j[2];
+            d->ram[0x02] = j[0];
+        }
+        for (int n = 0; n < 2000 && (every.ram[0x02] & 0x80); n++) {
+            for (Drive1541 *d : both) d->run_until(d->clock + 997);
+            looks++;
+            ASSERT_EQ(memcmp(every.ram, fast.ram, sizeof every.ram), 0) << "at cycle " << every.clock;
+            ASSERT_EQ(every.cpu.pc, fast.cpu.pc) << "at cycle " << every.clock;
+            ASSERT_EQ(every.cpu.cycle, fast.cpu.cycle);
+            ASSERT_EQ(every.cpu.st, fast.cpu.st);
+            ASSERT_EQ(every.cpu.ac | every.cpu.xr << 8 | every.cpu.yr << 16,
+                      fast.cpu.ac | fast.cpu.xr << 8 | fast.cpu.yr << 16);
+            ASSERT_EQ(every.head_pos, fast.head_pos);
+        }
+        EXPECT_EQ(every.ram[0x02], 0x01);
+    }
+    EXPECT_GT(fast.skipped, 100000u) << looks;
+    EXPECT_EQ(every.skipped, 0u);
+}
+
 TEST(Drive1541, SleepsWhileIdle) {
     static Drive1541 d;
     d.reset();

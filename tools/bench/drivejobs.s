@@ -1,8 +1,8 @@
 ; The true drive busy with code of its own, as a loader's drive code keeps
-; it: uploaded with M-W, started with M-E, it queues read jobs ($80 on
-; buffer 2) for sector 0 of tracks 1 to 35, again and again, so the head
-; steps and the DOS reads the GCR stream while the computer sits at its
-; prompt.
+; it: uploaded with M-W (to buffer 2, $0500), started with M-E, it queues
+; read jobs ($80 on buffer 0) for sector 0 of tracks 1 to 35, again and
+; again, so the head steps and the DOS reads the GCR stream while the
+; computer sits at its prompt.
 
 LISTEN  = $FFB1
 SECOND  = $FF93
@@ -52,12 +52,12 @@ drvimg:
         .org    $0500
         cli                     ; the job queue runs in the interrupt
 @trk:   ldx     #1
-@next:  stx     $0A
+@next:  stx     $06
         lda     #0
-        sta     $0B
+        sta     $07
         lda     #$80
-        sta     $02
-:       lda     $02
+        sta     $00
+:       lda     $00
         bmi     :-
         inx
         cpx     #36
