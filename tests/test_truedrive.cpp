@@ -20,7 +20,7 @@ struct TrueDrive : testing::Test {
         ASSERT_TRUE(disk.make(files));
         k.boot();
         k4_true_drive_on(*k.m);
-        ASSERT_EQ(k4_true_drive_insert(disk.image.c_str()), DRIVE_OK);
+        ASSERT_EQ(k4_disk_insert(disk.image.c_str(), nullptr), 0);
         k.frames(5);
     }
     void TearDown() override {
