@@ -2,11 +2,14 @@
 // its clock, and the disk.
 //
 // The disk goes in by its path, the CRC-32 of the file's bytes the drive
-// last read or wrote there, and the tracks the drive has changed since
-// (whole, with their error bytes): the file holds the rest. A restore reads
-// the file again and takes the state only when the file still holds those
-// bytes, so the drive's later write-back goes into the very disk the user
-// put in, never over another file at that path. The GCR track under the
+// last read or wrote there, the CRC-32 of the image as the drive holds it,
+// and the tracks the drive has changed since (whole, with their error
+// bytes): the file holds the rest. A restore reads the file again and
+// takes the state only when the file still holds the first bytes (the
+// changes then come from the state) or already the second (they were
+// written back since, and nothing else was), so the drive's later
+// write-back goes into the very disk the user put in, never over another
+// file at that path or over what was written to it later. The GCR track under the
 // head is kept as it is, half written or not, so that a loader reading or
 // writing it goes on to the byte.
 //
@@ -101,6 +104,7 @@ void Drive1541::save_state(StateOut &out) const {
     out.put8(disk.has_errors);
     out.put8(disk.write_protected);
     out.put32(file_crc);
+    out.put32(disk.mounted ? loc_crc(disk.image, d64_image_bytes(disk)) : 0);
     out.put8(image_dirty);
     loc_put64(out, changed);
     if (!disk.mounted) return;
@@ -145,7 +149,7 @@ bool DriveStateIo::restore(Drive1541 &d, StateIn &in) {
     if (!in.check(rom_crc == loc_crc(d.rom, sizeof d.rom) && s.device >= 8 && s.device <= 11 &&
                   s.halftrack >= 2 && s.halftrack <= 84 && s.phase <= 3 && s.motor <= 1 && s.in_sync <= 1 &&
                   s.irq_line <= 1 && s.track_len > 0 && s.track_len <= GCR_TRACK_MAX && s.head_pos >= 0 &&
-                  s.head_pos < s.track_len && s.host <= 7 && s.run_done <= s.run_len))
+                  s.head_pos < s.track_len && s.host <= 7))
         return false;
     in.bytes(s.track, u32(s.track_len));
 
@@ -158,6 +162,7 @@ bool DriveStateIo::restore(Drive1541 &d, StateIn &in) {
     path[n] = 0;
     const u8 tracks = in.get8(), errors = in.get8(), wp = in.get8();
     s.file_crc = in.get32();
+    const u32 image_crc = in.get32();
     s.image_dirty = in.get8();
     s.changed = loc_get64(in);
     if (!in.check(!mounted || ((tracks == 35 || tracks == 40) && errors <= 1 && wp <= 1 && s.image_dirty <= 1 &&
@@ -168,10 +173,10 @@ bool DriveStateIo::restore(Drive1541 &d, StateIn &in) {
         s.changed = 0;
         s.file_crc = 0;
     } else {
-        // the file must hold the bytes the state was made on
-        if (!in.check(d64_mount(k, path) == D64_OK && k.tracks == tracks && k.has_errors == errors &&
-                      loc_crc(k.image, d64_image_bytes(k)) == s.file_crc))
+        if (!in.check(d64_mount(k, path) == D64_OK && k.tracks == tracks && k.has_errors == errors))
             return false;
+        const u32 file = loc_crc(k.image, d64_image_bytes(k));
+        if (!in.check(file == s.file_crc || file == image_crc)) return false;
         if (wp) k.write_protected = 1;
         const int total = d64_total_sectors(k);
         for (int t = 1; t <= tracks; t++) {
@@ -179,6 +184,14 @@ bool DriveStateIo::restore(Drive1541 &d, StateIn &in) {
             const int first = d64_first_sector(t), ns = d64_sectors(t);
             in.bytes(k.image + size_t(first) * D64_SECTOR_SIZE, u32(ns * D64_SECTOR_SIZE));
             if (errors) in.bytes(k.image + size_t(total) * D64_SECTOR_SIZE + first, u32(ns));
+        }
+        // the changes must make the image the drive held
+        if (!in.check(loc_crc(k.image, d64_image_bytes(k)) == image_crc)) return false;
+        if (file == image_crc) {
+            // already in the file
+            s.file_crc = file;
+            s.image_dirty = 0;
+            s.changed = 0;
         }
     }
     if (!in.ok()) return false;
