@@ -105,8 +105,10 @@ class Drive1541 {
     // bytes it was made on, and the tracks changed since).
     void save_state(StateOut &out) const;
     // Reads and checks the whole state first: false (nothing changed) when
-    // it is damaged, or the disk file is gone or not the one it was made on.
-    bool restore_state(StateIn &in);
+    // it is damaged, its clock is not within a frame or two of clock_near
+    // (the computer's time), or the disk file is gone or not the one it
+    // was made on.
+    bool restore_state(StateIn &in, u64 clock_near);
     u32 file_crc = 0;  // CRC-32 of the disk file as last read or written
 
     // Runs the drive up to cycle t.

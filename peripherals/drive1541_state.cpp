@@ -68,7 +68,7 @@ void loc_restore_via(StateIn &in, VIA6522 &v) {
 
 // The drive's restore works on a copy and takes it only when it is whole.
 struct DriveStateIo {
-    static bool restore(Drive1541 &d, StateIn &in);
+    static bool restore(Drive1541 &d, StateIn &in, u64 near);
 };
 
 void Drive1541::save_state(StateOut &out) const {
@@ -117,11 +117,11 @@ void Drive1541::save_state(StateOut &out) const {
     }
 }
 
-bool Drive1541::restore_state(StateIn &in) {
-    return DriveStateIo::restore(*this, in);
+bool Drive1541::restore_state(StateIn &in, u64 clock_near) {
+    return DriveStateIo::restore(*this, in, clock_near);
 }
 
-bool DriveStateIo::restore(Drive1541 &d, StateIn &in) {
+bool DriveStateIo::restore(Drive1541 &d, StateIn &in, u64 near) {
     static Drive1541 s;  // the state as read, taken whole or not at all
     memcpy(s.rom, d.rom, sizeof s.rom);
     s.cpu.restore_state(in);
@@ -149,7 +149,11 @@ bool DriveStateIo::restore(Drive1541 &d, StateIn &in) {
     if (!in.check(rom_crc == loc_crc(d.rom, sizeof d.rom) && s.device >= 8 && s.device <= 11 &&
                   s.halftrack >= 2 && s.halftrack <= 84 && s.phase <= 3 && s.motor <= 1 && s.in_sync <= 1 &&
                   s.irq_line <= 1 && s.track_len > 0 && s.track_len <= GCR_TRACK_MAX && s.head_pos >= 0 &&
-                  s.head_pos < s.track_len && s.host <= 7))
+                  s.head_pos < s.track_len && s.host <= 7 && s.via1.now <= s.clock && s.via2.now <= s.clock &&
+                  // never days to catch up with the computer
+                  s.clock <= near + 40000 && near <= s.clock + 40000 &&
+                  // a motor on has its next byte within one byte time
+                  (!s.motor || (s.next_byte_at > s.clock && s.next_byte_at <= s.clock + 32))))
         return false;
     in.bytes(s.track, u32(s.track_len));
 

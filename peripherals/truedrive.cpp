@@ -123,7 +123,13 @@ void k4_true_drive_save_state(StateOut &out) {
 bool k4_true_drive_restore_state(MEM &m, StateIn *in) {
     if (!in) return k4_true_drive_off(m) == DRIVE_OK;
     const u64 ht_line = loc_get64(*in), ht_last = loc_get64(*in);
-    if (!in->ok()) return false;
+    // times a run makes (57 days of half-ticks at most, so that the
+    // conversion cannot overflow); the drive's clock is checked against
+    // them below, so that it never has days to catch up
+    constexpr u64 kMaxHt = u64(1) << 43;
+    if (!in->check(ht_line < kMaxHt && ht_last < kMaxHt && ht_line <= ht_last + 2 * 17784 &&
+                   ht_last <= ht_line + 2 * 17784))
+        return false;
     Drive1541 &d = drive();
     if (on) {
         if (d.flush() != DRIVE_OK) return false;
@@ -131,7 +137,7 @@ bool k4_true_drive_restore_state(MEM &m, StateIn *in) {
         // the ROM it would be switched on with, for the state's check
         d.load_rom("DOS1541");
     }
-    if (!d.restore_state(*in)) return false;
+    if (!d.restore_state(*in, SerialBus::drive_time(ht_last))) return false;
     if (!on) loc_attach(m);
     bus.lc_ref = k4_raster_lines;
     bus.ht_ref = ht_line;
