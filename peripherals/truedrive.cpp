@@ -97,10 +97,6 @@ const char *k4_disk_path() {
     return d64_mounted() ? d64_drive.path : nullptr;
 }
 
-const char *k4_disk_drive_name() {
-    return on ? "1541" : "high-level";
-}
-
 namespace {
 void loc_put64(StateOut &out, u64 v) {
     out.put32(u32(v));

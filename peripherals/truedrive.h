@@ -31,8 +31,6 @@ Drive1541 *k4_true_drive();
 int k4_disk_insert(const char *path, const char **why);
 int k4_disk_eject();
 const char *k4_disk_path();
-// "1541" or "high-level": which drive is device 8.
-const char *k4_disk_drive_name();
 
 // Machine states: the drive's section is written only while it is on.
 // Its payload: the bus's time against the computer's, then the drive's
