@@ -39,9 +39,9 @@ u64 loc_get64(StateIn &in) {
 }
 
 void loc_save_via(StateOut &out, const VIA6522 &v) {
-    const u8 regs[] = {v.orb, v.ora,  v.ddrb, v.ddra,    v.t1ll,      v.t1lh,    v.t2ll,   v.sr,
-                       v.acr, v.pcr,  v.ifr,  v.ier,     v.pa_pins,   v.pb_pins, v.pa_latch,
-                       v.ca1_level, v.t1armed, v.t2armed};
+    const u8 regs[] = {v.orb,     v.ora,     v.ddrb,     v.ddra,      v.t1ll,    v.t1lh,
+                       v.t2ll,    v.sr,      v.acr,      v.pcr,       v.ifr,     v.ier,
+                       v.pa_pins, v.pb_pins, v.pa_latch, v.ca1_level, v.t1armed, v.t2armed};
     out.bytes(regs, sizeof regs);
     out.put16(v.t1c);
     out.put16(v.t2c);
@@ -51,9 +51,9 @@ void loc_save_via(StateOut &out, const VIA6522 &v) {
 }
 
 void loc_restore_via(StateIn &in, VIA6522 &v) {
-    u8 *const regs[] = {&v.orb, &v.ora,  &v.ddrb, &v.ddra,    &v.t1ll,      &v.t1lh,    &v.t2ll,   &v.sr,
-                        &v.acr, &v.pcr,  &v.ifr,  &v.ier,     &v.pa_pins,   &v.pb_pins, &v.pa_latch,
-                        &v.ca1_level, &v.t1armed, &v.t2armed};
+    u8 *const regs[] = {&v.orb,     &v.ora,     &v.ddrb,     &v.ddra,      &v.t1ll,    &v.t1lh,
+                        &v.t2ll,    &v.sr,      &v.acr,      &v.pcr,       &v.ifr,     &v.ier,
+                        &v.pa_pins, &v.pb_pins, &v.pa_latch, &v.ca1_level, &v.t1armed, &v.t2armed};
     for (u8 *r : regs) *r = in.get8();
     v.t1c = in.get16();
     v.t2c = in.get16();
@@ -169,8 +169,8 @@ bool DriveStateIo::restore(Drive1541 &d, StateIn &in, u64 near) {
     const u32 image_crc = in.get32();
     s.image_dirty = in.get8();
     s.changed = loc_get64(in);
-    if (!in.check(!mounted || ((tracks == 35 || tracks == 40) && errors <= 1 && wp <= 1 && s.image_dirty <= 1 &&
-                               (s.changed >> tracks) == 0)))
+    if (!in.check(!mounted || ((tracks == 35 || tracks == 40) && errors <= 1 && wp <= 1 &&
+                               s.image_dirty <= 1 && (s.changed >> tracks) == 0)))
         return false;
     if (!mounted) {
         d64_eject(k);

@@ -36,7 +36,8 @@ Seen scan(const u8 *trk, int len, int track, int sector) {
     for (size_t b = 0; b < blocks.size(); b++) {
         u8 h[8];
         const int at = blocks[b];
-        if (gcr_decode5(&ring[at], h) + gcr_decode5(&ring[at + 5], h + 4) || h[0] != 0x08 || h[3] != track) continue;
+        if (gcr_decode5(&ring[at], h) + gcr_decode5(&ring[at + 5], h + 4) || h[0] != 0x08 || h[3] != track)
+            continue;
         const bool sum = (h[1] ^ h[2] ^ h[3] ^ h[4] ^ h[5]) == 0;
         const bool id = h[5] == kId1 && h[4] == kId2;
         // the data block: behind the next sync
@@ -106,7 +107,7 @@ TEST(Gcr, FaultsAreWrittenBackOnlyWhereASectorWasWrittenOver) {
     // the data block leaves as they are
     const int s23 = 5, s22 = 6, s27 = 7, s20 = 8, s29 = 9;
     errors[first + s23] = 5, errors[first + s22] = 4, errors[first + s27] = 9, errors[first + s20] = 2,
-                 errors[first + s29] = 11;
+                   errors[first + s29] = 11;
     static u8 trk[GCR_TRACK_MAX];
     const int len = gcr_build_track(img.data(), GCR_SECTORS_35, track, kId1, kId2, trk, errors.data());
 
@@ -129,10 +130,12 @@ TEST(Gcr, FaultsAreWrittenBackOnlyWhereASectorWasWrittenOver) {
     gcr_decode_track(trk, len, track, back.data(), GCR_SECTORS_35, back_err.data());
     for (int s : {s23, s22, s27, s29}) {
         SCOPED_TRACE(s);
-        EXPECT_EQ(memcmp(back.data() + size_t(first + s) * 256, wrote.data() + size_t(first + s) * 256, 256), 0);
+        EXPECT_EQ(memcmp(back.data() + size_t(first + s) * 256, wrote.data() + size_t(first + s) * 256, 256),
+                  0);
     }
     // no header, so nothing could be written there
-    EXPECT_EQ(memcmp(back.data() + size_t(first + s20) * 256, img.data() + size_t(first + s20) * 256, 256), 0);
+    EXPECT_EQ(memcmp(back.data() + size_t(first + s20) * 256, img.data() + size_t(first + s20) * 256, 256),
+              0);
     const std::vector<int> want = {1, 1, 9, 2, 11};
     const int at[] = {s23, s22, s27, s20, s29};
     for (int i = 0; i < 5; i++) EXPECT_EQ(back_err[first + at[i]], want[i]) << at[i];
@@ -169,12 +172,15 @@ TEST(Drive1541, OurDosMeetsTheFaultsOfAnImageWithErrorBytes) {
     struct Case {
         u8 track, sector, result;
     };
-    const Case cases[] = {{3, 4, 0x01}, {3, 5, 0x02}, {3, 6, 0x04}, {3, 7, 0x05}, {3, 8, 0x01}, {30, 2, 0x03}};
+    const Case cases[] = {{3, 4, 0x01}, {3, 5, 0x02}, {3, 6, 0x04},
+                          {3, 7, 0x05}, {3, 8, 0x01}, {30, 2, 0x03}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "track " << int(c.track) << " sector " << int(c.sector));
         EXPECT_EQ(run_job(d, 2, 0x80, c.track, c.sector), c.result);
         if (c.result == 0x01) {
-            EXPECT_EQ(memcmp(d.ram + 0x500, img.data() + size_t(d64_first_sector(c.track) + c.sector) * 256, 256), 0);
+            EXPECT_EQ(
+                memcmp(d.ram + 0x500, img.data() + size_t(d64_first_sector(c.track) + c.sector) * 256, 256),
+                0);
         }
     }
     // written back (as after a write elsewhere on the disk): the faults
