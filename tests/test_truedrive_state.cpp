@@ -89,6 +89,48 @@ TEST_F(TrueDriveState, AStateMidLoadEndsAsTheRunNeverInterrupted) {
     EXPECT_TRUE(save() == end);
 }
 
+// Our loader-like program (tests/progs/mwme.s): its drive code, uploaded
+// by M-W, reads a sector's raw GCR from VIA2. A state taken while it reads
+// goes on to the same bytes, on the same cycle.
+TEST_F(TrueDriveState, AStateWhileUploadedCodeReadsTheDiskGoesOnExactly) {
+    std::vector<u8> prog = k4_read_file(std::string(K4_TEST_PROGS) + "/mwme.bin");
+    ASSERT_GE(prog.size(), 0x2A0u);
+    const std::vector<u8> img = k4_read_file(disk.image);
+    const u8 *bam = img.data() + d64_first_sector(18) * 256;
+    const u8 t = 17, sec = 9;
+    const u8 hdr[8] = {0x08, u8(sec ^ t ^ bam[0xA3] ^ bam[0xA2]), sec, t, bam[0xA3], bam[0xA2], 0x0F, 0x0F};
+    gcr_encode4(hdr, prog.data() + 0x280);
+    gcr_encode4(hdr + 4, prog.data() + 0x285);
+    prog[0x290] = t;
+    prog[0x291] = sec;
+    memcpy(k.m->ram + 0x2000, prog.data(), prog.size());
+    k.m->ram[0x2FFF] = 0;
+    k.type("SYS8192\r", 0);
+    // a frame's end with the drive in its own code, the motor on
+    int f = 0;
+    while (f < 1500 && !(drive().motor && (drive().cpu.pc & 0xFF00) == 0x0500 && k.m->ram[0x2FFF] == 0))
+        k.frames(1), f++;
+    ASSERT_LT(f, 1500) << "the drive code never seen at work";
+    const std::vector<u8> mid = save();
+    int n = 0;
+    while (k.m->ram[0x2FFF] != 1 && n < 1500) k.frames(1), n++;
+    ASSERT_EQ(k.m->ram[0x2FFF], 1);
+    const std::vector<u8> raw(k.m->ram + 0x3000, k.m->ram + 0x3000 + 325);
+    const std::vector<u8> end = save();
+
+    memset(k.m->ram + 0x3000, 0, 325);
+    ASSERT_EQ(load(mid), K4_STATE_OK) << why;
+    int m = 0;
+    while (k.m->ram[0x2FFF] != 1 && m < 1500) k.frames(1), m++;
+    EXPECT_EQ(m, n);
+    EXPECT_TRUE(std::vector<u8>(k.m->ram + 0x3000, k.m->ram + 0x3000 + 325) == raw);
+    EXPECT_TRUE(save() == end);
+    // and it is the sector
+    u8 blk[260];
+    for (int g = 0; g < 65; g++) gcr_decode5(raw.data() + 5 * g, blk + 4 * g);
+    EXPECT_EQ(memcmp(blk + 1, img.data() + size_t(d64_first_sector(t) + sec) * 256, 256), 0);
+}
+
 TEST_F(TrueDriveState, TheDiskComesBackOnlyOntoItsOwnFile) {
     Drive1541 &d = drive();  // the one drive, on or off
     ASSERT_EQ(d.halftrack % 2, 0);
