@@ -193,6 +193,17 @@ TEST_F(TrueDriveState, TheDiskComesBackOnlyOntoItsOwnFile) {
     }
 }
 
+TEST_F(TrueDriveState, AStateOfAnotherDriveRomIsRefused) {
+    const std::vector<u8> state = save();
+    drive().rom[0x1234] ^= 0x01;  // as if another DOS1541 were in use
+    const std::vector<u8> before = save();
+    EXPECT_EQ(load(state), K4_STATE_TAPE);
+    EXPECT_NE(why.find("drive ROM"), std::string::npos) << why;
+    EXPECT_TRUE(save() == before);
+    drive().rom[0x1234] ^= 0x01;
+    EXPECT_EQ(load(state), K4_STATE_OK) << why;
+}
+
 TEST_F(TrueDriveState, AStateWithoutTheDriveSwitchesItOffAfterWritingItsDisk) {
     const std::vector<u8> file0 = k4_read_file(disk.image);
     ASSERT_EQ(k4_true_drive_off(*k.m), DRIVE_OK);
