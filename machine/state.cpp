@@ -17,6 +17,7 @@
 #include "peripherals/archdep.h"
 #include "peripherals/d64.h"
 #include "peripherals/diskio.h"
+#include "peripherals/drive1541.h"
 #include "peripherals/sound.h"
 #include "peripherals/truedrive.h"
 
@@ -174,6 +175,10 @@ int k4_state_read(MEM &m, CPU &c, const u8 *buf, u32 len, char *msg, size_t size
             bank_name(i, name, sizeof name);
             return refuse(K4_STATE_ROM, msg, size, "the state was made with other ROM contents (%s)", name);
         }
+    // What the true drive wrote reaches its file before any part reads a
+    // disk file again (the high-level drive's part would take a stale copy)
+    if (k4_true_drive_flush() != DRIVE_OK)
+        return refuse(K4_STATE_IO, msg, size, "the true drive's disk could not be written back");
     const u32 undo = k4_state_write(m, c, loc_undo, sizeof loc_undo);
     for (int part = P_CPU; part < P_COUNT; part++) {
         if (restore_part(part, m, c, sec[part])) continue;

@@ -204,6 +204,27 @@ TEST_F(TrueDriveState, AStateOfAnotherDriveRomIsRefused) {
     EXPECT_EQ(load(state), K4_STATE_OK) << why;
 }
 
+// The high-level drive's part of a state reads the disk file again: what
+// the true drive wrote there since is in it first, so the state is refused
+// as one whose disk was written since, not taken with a stale disk.
+TEST_F(TrueDriveState, WhatTheTrueDriveWroteIsInTheFileBeforeAStateReadsIt) {
+    ASSERT_EQ(k4_true_drive_off(*k.m), DRIVE_OK);
+    ASSERT_EQ(k4_disk_insert(disk.image.c_str(), nullptr), 0);
+    ASSERT_TRUE(d64_mounted());
+    const std::vector<u8> high_level = save();
+    d64_eject();
+    k4_true_drive_on(*k.m);
+    ASSERT_EQ(k4_disk_insert(disk.image.c_str(), nullptr), 0);
+    std::vector<u8> want = k4_read_file(disk.image);
+    drive().disk.image[200] ^= 0x33;
+    drive().image_dirty = 1;
+    want[200] ^= 0x33;
+    EXPECT_EQ(load(high_level), K4_STATE_TAPE) << why;
+    EXPECT_TRUE(k4_read_file(disk.image) == want);
+    EXPECT_FALSE(d64_mounted());
+    EXPECT_TRUE(k4_true_drive_is_on());
+}
+
 TEST_F(TrueDriveState, AStateWithoutTheDriveSwitchesItOffAfterWritingItsDisk) {
     const std::vector<u8> file0 = k4_read_file(disk.image);
     ASSERT_EQ(k4_true_drive_off(*k.m), DRIVE_OK);
