@@ -316,6 +316,29 @@ TEST_F(MainMenu, ExitAsksFirst) {
     EXPECT_EXIT(psp_main_menu(), ::testing::ExitedWithCode(0), "");
 }
 
+// What the true drive wrote reaches the image file when the program ends
+// through Exit.
+TEST_F(MainMenu, ExitWritesTheTrueDrivesDiskBack) {
+    std::string image = dir_.file("prg/game.d64");
+    ASSERT_TRUE(k4_write_file(image, std::string(174848, '\0')));
+    ZEFT.zeft_true_drive = 1;
+    emulator_reset();
+    ASSERT_TRUE(k4_true_drive_is_on());
+    ASSERT_EQ(k4_disk_insert(image.c_str(), nullptr), 0);
+    k4_true_drive()->disk.image[1000] = 0x42;  // as the drive writes it
+    k4_true_drive()->image_dirty = 1;
+    then([&] {
+        taps(GP2X_DOWN, 7);
+        tap(GP2X_B);
+    });
+    then([&] { tap(GP2X_X); });
+    EXPECT_EXIT(psp_main_menu(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(k4_read_file(image)[1000], 0x42);
+    k4_true_drive()->image_dirty = 0;
+    ZEFT.zeft_true_drive = 0;
+    emulator_reset();
+}
+
 // --- the help viewer -------------------------------------------------------
 
 class HelpViewer : public MenuTest {
