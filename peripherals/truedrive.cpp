@@ -51,6 +51,14 @@ bool k4_true_drive_is_on() {
     return on;
 }
 
+int k4_true_drive_insert(const char *path) {
+    return drive().insert(path);
+}
+
+int k4_true_drive_eject() {
+    return on ? drive().eject() : DRIVE_OK;
+}
+
 void k4_true_drive_reset() {
     if (!on) return;
     bus.sync();

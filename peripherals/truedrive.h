@@ -16,6 +16,12 @@ void k4_true_drive_on(MEM &m);
 // the drive stays on with it.
 int k4_true_drive_off(MEM &m);
 bool k4_true_drive_is_on();
+// A D64 into the true drive itself (DRIVE_OK, or a DRIVE_* error; the old
+// disk is written back first), and the disk out of it (DRIVE_OK while
+// off). The menus and command lines use k4_disk_insert below, which picks
+// the drive in use.
+int k4_true_drive_insert(const char *path);
+int k4_true_drive_eject();
 // The machine's reset resets the drive with it.
 void k4_true_drive_reset();
 // Writes back what the drive changed (before the program ends).
