@@ -524,7 +524,11 @@ int main(int argc, char **argv) {
 
     // The --disk image and a .d64 --load go to the drive in use as device 8
     // only (a .d64 --load through the loader, after the reset).
-    if (o.true_drive) k4_true_drive_on(m);
+    if (o.true_drive) {
+        // held for the run: the reset of a --load asks the setting again
+        zeft_true_drive_forced = 1;
+        k4_true_drive_on(m);
+    }
     if (o.disk) {
         const char *why = "";
         if (k4_disk_insert(o.disk, &why)) {

@@ -19,15 +19,17 @@ cc1541 -q -n 'test' -i 'k4' -f 'prog' -w prog.prg disk.d64 > /dev/null || fail "
 grep -q "^SEARCHING FOR \*" out.txt || fail "no search on the screen"
 grep -q "^LOADING" out.txt || fail "no LOADING"
 
-# 10 PRINT"KQZ" and 5000 bytes more, so that frame 25 is in the middle of
+# 10 PRINT"KQZ" and 5000 bytes more, so that frame 250 is in the middle of
 # the LOAD
 head -c 5000 /dev/zero | tr '\0' 'x' >> prog.prg
 cc1541 -q -n 'test' -i 'k4' -f 'prog' -w prog.prg big.d64 > /dev/null || fail "cc1541"
-"$K4RUN" --true-drive --load big.d64 --frames 200 --dump-ram full.bin --save-state full.sta || fail "straight run"
-"$K4RUN" --true-drive --load big.d64 --frames 25 --save-state mid.sta --text > out.txt || fail "first half"
+"$K4RUN" --true-drive --load big.d64 --frames 700 --dump-ram full.bin --save-state full.sta || fail "straight run"
+"$K4RUN" --true-drive --load big.d64 --frames 250 --save-state mid.sta --text > out.txt || fail "first half"
 grep -q "^LOADING" out.txt || fail "the state is not taken during the LOAD"
 grep -q "^KQZ" out.txt && fail "the state is taken after the LOAD"
-"$K4RUN" --load-state mid.sta --frames 175 --dump-ram split.bin --save-state split.sta || fail "second half"
+# the true drive's section, not a LOAD through the high-level drive
+grep -qa "1541" mid.sta || fail "the LOAD did not go through the true drive"
+"$K4RUN" --load-state mid.sta --frames 450 --dump-ram split.bin --save-state split.sta || fail "second half"
 cmp -s full.bin split.bin || fail "the memory after the restored LOAD differs"
 cmp -s full.sta split.sta || fail "the machine after the restored LOAD differs"
 
