@@ -30,7 +30,11 @@ u64 SerialBus::host_ht() {
 }
 
 u64 SerialBus::host_now() {
-    return host_ht() * kDriveNum / kHalfTickDen;
+    return drive_time(host_ht());
+}
+
+u64 SerialBus::drive_time(u64 ht) {
+    return ht * kDriveNum / kHalfTickDen;
 }
 
 void SerialBus::sync() {
@@ -45,7 +49,7 @@ u8 SerialBus::lines() {
     const u64 ht = host_ht();
     if (ht < quiet_ht) return quiet_lines;
     // a read: a parked drive's lines are as they will be at our cycle
-    drive->run_until(ht * kDriveNum / kHalfTickDen, false);
+    drive->run_until(drive_time(ht), false);
     const u8 h = host_pulls(mem->ram[0], mem->ram[1]);
     quiet_lines = u8(h | drive->pulls(h & IEC_ATN));
     // drive cycles up to q need nothing: half-ticks below (q + 1) den / num
