@@ -160,6 +160,7 @@ int Drive1541::load_rom(const char *name) {
 void Drive1541::reset() {
     memset(ram, 0, sizeof ram);
     parked = poll_armed = loop_found = 0;
+    via_dirty = 1;
     via1.reset();
     via2.reset();
     via1.now = via2.now = clock;
@@ -262,6 +263,12 @@ void Drive1541::write_io(u32 a, u8 value) {
         mechanics();
     }
     update_irq();
+    // The ports' data and directions leave the run's plan as it is (the
+    // interrupt line is sampled every cycle); VIA2's port B moves the head
+    // and the motor, and the other registers the timers and interrupts.
+    const u32 r = a & 15;
+    if (r == 1 || r == 3 || r == 15 || (a < 0x1C00 && (r == 0 || r == 2))) return;
+    via_dirty = 1;
     end_run();
 }
 
@@ -463,6 +470,7 @@ bool Drive1541::can_run_blind() const {
 void Drive1541::after_jump() {
     via1.advance_to(clock);
     via2.advance_to(clock);
+    via_dirty = 1;
     while (motor && next_byte_at <= clock) byte_boundary();
     update_irq();
 }
@@ -636,9 +644,12 @@ void Drive1541::step_to(u64 t) {
         so_lazy = u8(motor && bytes_lazy());
         if (motor && next_byte_at < next && !so_lazy) next = next_byte_at;
         look_mask = u8(M_LOOK | (blind ? M_MODE : 0) | (poll_armed || so_lazy ? M_V : 0));
-        const u64 e1 = via1.next_event(), e2 = via2.next_event();
-        if (e1 < next) next = e1;
-        if (e2 < next) next = e2;
+        if (via_dirty) {
+            const u64 e1 = via1.next_event(), e2 = via2.next_event();
+            via_next = e1 < e2 ? e1 : e2;
+            via_dirty = 0;
+        }
+        if (via_next < next) next = via_next;
         if (next <= clock) next = clock + 1;
         if (idle_loop()) {
             slept += next - clock;
@@ -653,8 +664,13 @@ void Drive1541::step_to(u64 t) {
             run_len = 0;
             run_base = clock;
         }
-        via1.advance_to(clock);
-        via2.advance_to(clock);
+        // the timers are brought up only when one of them is due (an
+        // access brings its VIA up itself)
+        if (clock >= via_next) {
+            via1.advance_to(clock);
+            via2.advance_to(clock);
+            via_dirty = 1;
+        }
         while (motor && next_byte_at <= clock) byte_boundary();
         update_irq();
     }

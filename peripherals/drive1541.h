@@ -101,6 +101,9 @@ class Drive1541 {
     u8 look_mask = 0x80;
     u8 so_lazy = 0;
     u8 loop_found = 0;  // the shape of the loop the processor stands in
+    // the next timer event of either VIA, to be asked again when dirty
+    u64 via_next = 0;
+    u8 via_dirty = 1;
     u8 parked = 0;
     struct PollSeen {
         u32 pc, ea, cycle;

@@ -230,5 +230,6 @@ bool DriveStateIo::restore(Drive1541 &d, StateIn &in, u64 near) {
     d.changed = s.changed;
     // the scheduler's shortcuts start afresh from the state
     d.parked = d.poll_armed = d.loop_found = 0;
+    d.via_dirty = 1;
     return true;
 }
