@@ -353,7 +353,7 @@ void Drive1541::mechanics() {
 void Drive1541::byte_boundary() {
     next_byte_at += u64(byte_time());
     if (!disk.mounted) return;  // no disk: no flux, no bytes
-    head_pos = (head_pos + 1) % track_len;
+    if (++head_pos == track_len) head_pos = 0;
     bool ready;
     if (!via2.cb2_high()) {
         if (!disk.write_protected) {
@@ -364,8 +364,8 @@ void Drive1541::byte_boundary() {
         ready = true;
     } else {
         const u8 b = track[head_pos];
-        const u8 prev = track[(head_pos + track_len - 1) % track_len];
-        const u8 nxt = track[(head_pos + 1) % track_len];
+        const u8 prev = track[head_pos ? head_pos - 1 : track_len - 1];
+        const u8 nxt = track[head_pos + 1 < track_len ? head_pos + 1 : 0];
         ready = !(prev == 0xFF && b == 0xFF);
         if (ready) via2.pa_pins = b;
         in_sync = (b == 0xFF && nxt == 0xFF) ? 1 : 0;
@@ -471,7 +471,7 @@ void Drive1541::after_jump() {
     via1.advance_to(clock);
     via2.advance_to(clock);
     via_dirty = 1;
-    while (motor && next_byte_at <= clock) byte_boundary();
+    bytes_to(clock);
     update_irq();
 }
 
@@ -615,9 +615,34 @@ u32 Drive1541::skip_delay(u64 t) {
     }
 }
 
-// The bytes that have passed under the head by cycle c (see step_to).
+// The bytes that have passed under the head by cycle c (see step_to). Of
+// many read at once all but the last two only move the head on: what they
+// leave (port A, the CA1 flag, V) is that of the last one ready among them.
 void Drive1541::bytes_to(u64 c) {
-    while (motor && next_byte_at <= c) byte_boundary();
+    if (!motor || next_byte_at > c) return;
+    const u64 bt = u64(byte_time());
+    const u64 n = (c - next_byte_at) / bt + 1;
+    if (n > 2 && disk.mounted && via2.cb2_high()) {
+        const u64 k = n - 2;
+        const int len = track_len;
+        int q = int((u64(head_pos) + k) % u64(len));
+        // the last one ready: a byte that does not follow an $FF with $FF
+        u64 back = 0;
+        for (; back < k; back++) {
+            const int pq = q ? q - 1 : len - 1;
+            if (!(track[q] == 0xFF && track[pq] == 0xFF)) break;
+            q = pq;
+        }
+        if (back < k) {
+            via2.pa_pins = track[q];
+            via2.ca1(0);
+            via2.ca1(1);
+            if (via2.ca2_high()) cpu.st |= 0x40;  // SO
+        }
+        head_pos = int((u64(head_pos) + k) % u64(len));
+        next_byte_at += k * bt;
+    }
+    while (next_byte_at <= c) byte_boundary();
 }
 
 // Bytes need not end a run where the processor can tell their moment only
@@ -671,7 +696,7 @@ void Drive1541::step_to(u64 t) {
             via2.advance_to(clock);
             via_dirty = 1;
         }
-        while (motor && next_byte_at <= clock) byte_boundary();
+        bytes_to(clock);
         update_irq();
     }
 }
