@@ -160,6 +160,7 @@ int Drive1541::load_rom(const char *name) {
 void Drive1541::reset() {
     memset(ram, 0, sizeof ram);
     parked = poll_armed = loop_found = 0;
+    hist_n = 0;
     via_dirty = 1;
     via1.reset();
     via2.reset();
@@ -191,7 +192,12 @@ bool Drive1541::may_see_host(u32 pc, const u8 *b) const {
     const u32 ea = b[1] | (u32(b[2]) << 8);
     switch (kModes.m[b[0]] & M_MODE) {
         case M_NONE: return false;
-        case M_ABS: return is_via1(ea);
+        case M_ABS:
+            // STA, STX, STY to port B or its direction: kept for the
+            // computer's reads (hist_*), while there is room
+            if (is_via1(ea) && (b[0] == 0x8D || b[0] == 0x8E || b[0] == 0x8C) && (ea & 13) == 0)
+                return hist_n >= kHist;
+            return is_via1(ea);
         case M_ABX: return indexed_via1(ea, cpu.xr);
         case M_ABY: return indexed_via1(ea, cpu.yr);
         case M_IZX: {
@@ -249,11 +255,18 @@ void Drive1541::watch_poll(u8 value) {
 }
 
 void Drive1541::write_io(u32 a, u8 value) {
-    if (blind && a < 0x1C00) blind_missed++;
+    if (blind && a < 0x1C00 && (a & 13) != 0) blind_missed++;
     const u64 t = now();
     if (a < 0x1C00) {
         via1.advance_to(t);
+        const u8 before = via1.port_b_out();
         via1.write(a, value);
+        if (blind) {
+            // (may_see_host let only port B and its direction through)
+            if (!hist_n) hist_base = before;
+            hist_at[hist_n] = t;
+            hist_pb[hist_n++] = via1.port_b_out();
+        }
         // our own pulls show on our own inputs
         set_host(host);
     } else {
@@ -298,8 +311,25 @@ void Drive1541::end_run() {
 
 // -- the bus ---------------------------------------------------------------
 
-u8 Drive1541::pulls(u8 atn_low) const {
-    const u8 pb = via1.port_b_out();
+// The writes the computer has seen by cycle t go into hist_base: a write
+// in cycle c shows from cycle c + 1 on.
+void Drive1541::hist_fold(u64 t) {
+    int k = 0;
+    while (k < hist_n && hist_at[k] < t) hist_base = hist_pb[k++];
+    if (!k) return;
+    for (int i = k; i < hist_n; i++) {
+        hist_at[i - k] = hist_at[i];
+        hist_pb[i - k] = hist_pb[i];
+    }
+    hist_n = u8(hist_n - k);
+}
+
+u8 Drive1541::pulls_at(u64 t, u8 atn_low) {
+    if (hist_n) hist_fold(t);
+    return pulls_of(hist_n ? hist_base : via1.port_b_out(), atn_low);
+}
+
+u8 Drive1541::pulls_of(u8 pb, u8 atn_low) {
     u8 l = 0;
     if (pb & 0x08) l |= IEC_CLK;
     // PB4 is the ATN acknowledge: DATA is held while ATN differs from it
@@ -489,6 +519,7 @@ void Drive1541::park_jump(u64 t) {
 }
 
 void Drive1541::run_until(u64 t, bool exact) {
+    if (hist_n) hist_fold(t);
     for (;;) {
         if (parked) {
             park_jump(t);
@@ -501,9 +532,12 @@ void Drive1541::run_until(u64 t, bool exact) {
     }
     if (!lookahead || !can_run_blind()) return;
     const u64 c0 = clock;
+    u64 end = t + lookahead;
+    if (end > blind_limit) end = blind_limit;
+    if (end <= clock) return;
     blind = 1;
     blind_end = 0;
-    step_to(t + lookahead);
+    step_to(end);
     blind = blind_end = 0;
     ran_ahead += clock - c0;
 }

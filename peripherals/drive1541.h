@@ -114,6 +114,18 @@ class Drive1541 {
     u64 park_wake = 0;  // parked rounds end before this (an interrupt)
     u64 parked_cycles = 0;
     u64 blind_missed = 0;  // VIA1 accesses made blind: never, if the look is right
+    // Port B of VIA1 as written while running ahead: hist_base before the
+    // first write, then each write's cycle and value, for the computer's
+    // reads of the lines up to there (pulls_at). Only plain stores to port B
+    // and its direction go on blind; blind_limit (the computer's next frame
+    // end, from the bus) keeps them from crossing into the next frame, so
+    // that a machine state, taken between frames, never has any pending.
+    static constexpr int kHist = 32;
+    u64 hist_at[kHist] = {};
+    u8 hist_pb[kHist] = {};
+    u8 hist_n = 0;
+    u8 hist_base = 0;
+    u64 blind_limit = ~u64(0);
 
     // the disk: its image as d64.h mounts it (sizes, error bytes, the
     // atomic write-back are that file's); image_dirty: the image holds
@@ -155,6 +167,7 @@ class Drive1541 {
     void run_until(u64 t, bool exact = true);
     // The last cycle up to which run_until(t, false) has nothing to do.
     u64 quiet_until() const {
+        if (hist_n) return hist_at[0] < clock ? hist_at[0] : clock;
         if (!parked) return clock;
         if (park_wake == ~u64(0)) return park_wake;
         return park_wake > clock + park_period ? park_wake - park_period - 1 : clock;
@@ -176,7 +189,12 @@ class Drive1541 {
     u32 file_crc = 0;  // CRC-32 of the disk file as last read or written
 
     // The bus lines this drive pulls (IEC_DATA, IEC_CLK), given ATN.
-    u8 pulls(u8 atn_low) const;
+    u8 pulls(u8 atn_low) const { return pulls_of(via1.port_b_out(), atn_low); }
+    static u8 pulls_of(u8 pb, u8 atn_low);
+    // The same as the computer sees them at cycle t: a drive ahead of it
+    // may have written port B since (see hist_*). Forgets what is older.
+    u8 pulls_at(u64 t, u8 atn_low);
+    void hist_fold(u64 t);
     // The lines the others on the bus pull (IEC_* bits): new pins for VIA1.
     void set_host(u8 lines);
     u8 host = 0;

@@ -49,9 +49,10 @@ u8 SerialBus::lines() {
     const u64 ht = host_ht();
     if (ht < quiet_ht) return quiet_lines;
     // a read: a parked drive's lines are as they will be at our cycle
-    drive->run_until(drive_time(ht), false);
+    const u64 t = drive_time(ht);
+    drive->run_until(t, false);
     const u8 h = host_pulls(mem->ram[0], mem->ram[1]);
-    quiet_lines = u8(h | drive->pulls(h & IEC_ATN));
+    quiet_lines = u8(h | drive->pulls_at(t, h & IEC_ATN));
     // drive cycles up to q need nothing: half-ticks below (q + 1) den / num
     const u64 q = drive->quiet_until();
     quiet_ht = q == ~u64(0) ? q : ((q + 1) * kHalfTickDen + kDriveNum - 1) / kDriveNum;
@@ -81,6 +82,7 @@ void iec_attach(MEM &m, SerialBus *bus) {
             bus->ht_ref = bus->ht_last = (bus->drive->clock * kHalfTickDen + kDriveNum - 1) / kDriveNum;
             bus->drive->bus = bus;
             bus->drive->lookahead = kLookahead;
+            bus->drive->blind_limit = 0;  // named at the first frame end
         }
     }
     m.set_port_hook(bus != nullptr);
@@ -116,4 +118,7 @@ void iec_end_frame(MEM &m) {
     if (b->drive && b->host_ht() >= b->quiet_ht) b->drive->run_until(b->host_now(), false);
     b->ht_ref += u64(u32(k4_raster_lines - b->lc_ref)) * 114;
     b->lc_ref = k4_raster_lines;
+    // the drive writes nothing ahead across the next frame's end (a frame
+    // of 312 lines, unless a program moves the raster)
+    if (b->drive) b->drive->blind_limit = SerialBus::drive_time(b->ht_ref + 312 * 114);
 }
