@@ -136,6 +136,7 @@ void trace_load(TrueDrive &t, bool shortcuts, const std::vector<u8> &prg, LoadTr
     iec_attach(*t.k.m, g_serialbus);
     d->shortcuts = u8(shortcuts);
     if (!shortcuts) d->lookahead = 0;
+    d->ran_ahead = d->skipped = d->parked_cycles = d->blind_missed = 0;
     ASSERT_EQ(k4_true_drive_insert(t.disk.image.c_str()), DRIVE_OK);
     // SETNAM "DATA", SETLFS 1,8,1, LOAD; then $FF1D, $FF1C, $FF1E and the
     // jiffy clock to $2F00-$2F03, and $2F04 = 1
