@@ -90,8 +90,14 @@ void iec_attach(MEM &m, SerialBus *bus) {
 }
 
 u8 iec_port_read(MEM &m) {
-    if (g_serialbus) return g_serialbus->port_read();
-    return m.ram[1];
+    SerialBus *b = g_serialbus;
+    if (!b) return m.ram[1];
+    if (!b->drive) return b->port_read();
+    // the poll the computer makes every few cycles, in one piece
+    const u64 ht = b->host_ht();
+    const u8 l = ht < b->quiet_ht ? b->quiet_lines : b->lines();
+    const u8 p = m.ram[1];
+    return u8((p & 0x1F) | (l & IEC_CLK ? 0 : 0x40) | (l & IEC_DATA ? 0 : 0x80));
 }
 
 void iec_port_write(MEM &m, u32 addr, u8 value) {
