@@ -48,7 +48,7 @@ constexpr u8 addr_mode(unsigned op) {
 // The table the fetch looks at (through look_mask): the mode, M_LOOK on the
 // opcodes that may begin a loop the scheduler takes over (JMP, DEY, DEX,
 // BVC), M_V on those that read or set V.
-constexpr u8 M_MODE = 0x0F, M_V = 0x40, M_LOOK = 0x80;
+constexpr u8 M_MODE = 0x0F, M_ZP = 0x20, M_V = 0x40, M_LOOK = 0x80;
 struct ModeTable {
     u8 m[256];
     constexpr ModeTable() : m() {
@@ -59,6 +59,8 @@ struct ModeTable {
         m[0x50] |= M_LOOK;
         m[0xEA] |= M_LOOK;
         m[0x2C] |= M_LOOK;
+        // LDA zp: looked at only with I clear (a wait for a job's result)
+        m[0xA5] |= M_ZP;
         // what reads or sets V: CLV, PLP, RTI, BVC, BVS, BIT, ARR, PHP, BRK,
         // and the adds and subtracts (ADC, SBC, RRA, ISC in all their modes)
         const unsigned v_ops[] = {0xB8, 0x28, 0x40, 0x50, 0x70, 0x24, 0x2C, 0x6B, 0xEB, 0x08, 0x00};
@@ -108,7 +110,7 @@ struct DriveBus {
             // taken (see step_to): before this one may look
             if (d->so_lazy) d->end_run();
         }
-        if (f & M_LOOK) {
+        if ((f & (M_LOOK | M_ZP)) & d->look_mask) {
             // a JMP to itself, or a loop skip_delay takes over
             if (b[0] == 0x4C) {
                 if (b[1] == (a & 0xFF) && b[2] == ((a >> 8) & 0xFF)) d->end_run();
@@ -549,9 +551,11 @@ void Drive1541::run_until(u64 t, bool exact) {
 //   BVC to itself                            3, until BYTE READY sets V
 //   BIT $1C00, BMI back                      7, until SYNC (PB7 low)
 //   BIT $1C00, BPL out, DEX, BNE back       11, counts down, until SYNC
+//   LDA zp, BMI (BPL) back                   6, until the byte changes: code
+//                                            waiting for a job's result
 // look() ends the run at the fetch of the first instruction; there every
 // round stands in the same state but for the counter.
-enum : u8 { L_NONE, L_COUNT, L_COUNT_NOPS, L_BVC, L_SYNC, L_SYNC_COUNT };
+enum : u8 { L_NONE, L_COUNT, L_COUNT_NOPS, L_BVC, L_SYNC, L_SYNC_COUNT, L_ZP_WAIT };
 
 u8 Drive1541::loop_shape(u32 p) const {
     const u8 b0 = read_plain(p), b1 = read_plain(p + 1), b2 = read_plain(p + 2);
@@ -565,6 +569,7 @@ u8 Drive1541::loop_shape(u32 p) const {
                        ? L_COUNT_NOPS
                        : L_NONE;
         case 0x50: return b1 == 0xFE && off <= 0xFD ? L_BVC : L_NONE;
+        case 0xA5: return (b2 == 0x30 || b2 == 0x10) && read_plain(p + 3) == 0xFC && off <= 0xFB ? L_ZP_WAIT : L_NONE;
         case 0x2C: {
             if (b1 != 0x00 || b2 != 0x1C) return L_NONE;
             const u8 b3 = read_plain(p + 3), b4 = read_plain(p + 4);
@@ -604,6 +609,18 @@ u32 Drive1541::skip_delay(u64 t) {
             if (cpu.st & 0x40) return 0;
             if (disk && via2.ca2_high() && next_byte_at < t) t = next_byte_at;
             return t > clock ? u32((t - clock) / 3 * 3) : 0;
+        }
+        case L_ZP_WAIT: {
+            // the byte is RAM, written only by the code that an interrupt
+            // (bounded above) runs; each round loads it again
+            const u8 v = ram[cpu.oplo];
+            const bool round_again = (read_plain(p + 2) == 0x30) == ((v & 0x80) != 0);
+            if (!round_again) return 0;
+            const u64 m = (t - clock) / 6;
+            if (!m) return 0;
+            cpu.ac = v;
+            cpu.st = u8((cpu.st & 0x7D) | k4_nz[v]);
+            return u32(m * 6);
         }
         case L_SYNC:
         case L_SYNC_COUNT: {
@@ -702,7 +719,8 @@ void Drive1541::step_to(u64 t) {
         if (next - clock > kMaxRun) next = clock + kMaxRun;
         so_lazy = u8(motor && bytes_lazy());
         if (motor && next_byte_at < next && !so_lazy) next = next_byte_at;
-        look_mask = u8(M_LOOK | (blind ? M_MODE : 0) | (poll_armed || so_lazy ? M_V : 0));
+        look_mask = u8(M_LOOK | (blind ? M_MODE : 0) | (poll_armed || so_lazy ? M_V : 0) |
+                       (cpu.st & 0x04 ? 0 : M_ZP));
         if (via_dirty) {
             const u64 e1 = via1.next_event(), e2 = via2.next_event();
             via_next = e1 < e2 ? e1 : e2;
