@@ -499,11 +499,11 @@ bool Drive1541::can_run_blind() const {
     return (cpu.st & 0x04) || !(via1.ier & 0x02);
 }
 
+// (the bytes passed meanwhile wait for the next run that needs them)
 void Drive1541::after_jump() {
     via1.advance_to(clock);
     via2.advance_to(clock);
     via_dirty = 1;
-    bytes_to(clock);
     update_irq();
 }
 
@@ -521,6 +521,14 @@ void Drive1541::park_jump(u64 t) {
 }
 
 void Drive1541::run_until(u64 t, bool exact) {
+    run_for(t, exact);
+    // bytes left waiting by lazy runs and skips are taken before anyone
+    // looks (a machine state has none waiting)
+    bytes_to(clock);
+    update_irq();
+}
+
+void Drive1541::run_for(u64 t, bool exact) {
     if (hist_n) hist_fold(t);
     for (;;) {
         if (parked) {
@@ -718,6 +726,7 @@ void Drive1541::step_to(u64 t) {
         u64 next = t;
         if (next - clock > kMaxRun) next = clock + kMaxRun;
         so_lazy = u8(motor && bytes_lazy());
+        if (!so_lazy) bytes_to(clock);  // what lazy runs left, before this one
         if (motor && next_byte_at < next && !so_lazy) next = next_byte_at;
         look_mask = u8(M_LOOK | (blind ? M_MODE : 0) | (poll_armed || so_lazy ? M_V : 0) |
                        (cpu.st & 0x04 ? 0 : M_ZP));
@@ -748,7 +757,7 @@ void Drive1541::step_to(u64 t) {
             via2.advance_to(clock);
             via_dirty = 1;
         }
-        bytes_to(clock);
+        if (!so_lazy) bytes_to(clock);
         update_irq();
     }
 }

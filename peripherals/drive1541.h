@@ -237,6 +237,7 @@ class Drive1541 {
     int byte_time() const { return gcr_byte_time((via2.port_b_out() >> 5) & 3); }
     bool idle_loop() const;
     void step_to(u64 t);
+    void run_for(u64 t, bool exact);
     void watch_poll(u8 value);
     void park_jump(u64 t);
     void after_jump();
