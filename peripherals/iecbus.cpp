@@ -53,6 +53,7 @@ u8 SerialBus::lines() {
     drive->run_until(t, false);
     const u8 h = host_pulls(mem->ram[0], mem->ram[1]);
     quiet_lines = u8(h | drive->pulls_at(t, h & IEC_ATN));
+    quiet_bits = u8((quiet_lines & IEC_CLK ? 0 : 0x40) | (quiet_lines & IEC_DATA ? 0 : 0x80));
     // drive cycles up to q need nothing: half-ticks below (q + 1) den / num
     const u64 q = drive->quiet_until();
     quiet_ht = q == ~u64(0) ? q : ((q + 1) * kHalfTickDen + kDriveNum - 1) / kDriveNum;
@@ -94,10 +95,8 @@ u8 iec_port_read(MEM &m) {
     if (!b) return m.ram[1];
     if (!b->drive) return b->port_read();
     // the poll the computer makes every few cycles, in one piece
-    const u64 ht = b->host_ht();
-    const u8 l = ht < b->quiet_ht ? b->quiet_lines : b->lines();
-    const u8 p = m.ram[1];
-    return u8((p & 0x1F) | (l & IEC_CLK ? 0 : 0x40) | (l & IEC_DATA ? 0 : 0x80));
+    if (b->host_ht() >= b->quiet_ht) b->lines();
+    return u8((m.ram[1] & 0x1F) | b->quiet_bits);
 }
 
 void iec_port_write(MEM &m, u32 addr, u8 value) {

@@ -49,6 +49,7 @@ class SerialBus {
     // anything that may change them.
     u64 quiet_ht = 0;
     u8 quiet_lines = 0;
+    u8 quiet_bits = 0;  // the same as bits 6 and 7 of the port
 
     // Lines the computer pulls, from its DDR and port latch.
     static u8 host_pulls(u8 ddr, u8 port);
