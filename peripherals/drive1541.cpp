@@ -597,6 +597,20 @@ u8 Drive1541::loop_shape(u32 p) const {
 // the byte that may end them. With I clear an interrupt could come in
 // between: then not past the next timer flag, nor at all with one pending
 // or the byte-ready interrupt on. Returns the cycles skipped.
+// x / period for the loops' periods, each by its constant: the handheld's
+// processor has no divide instruction, and this is a multiply there.
+static inline u32 rounds_in(u32 x, u32 period) {
+    switch (period) {
+        case 3: return x / 3;
+        case 5: return x / 5;
+        case 6: return x / 6;
+        case 7: return x / 7;
+        case 9: return x / 9;
+        case 11: return x / 11;
+        default: return x / period;
+    }
+}
+
 u32 Drive1541::skip_delay(u64 t) {
     // (look() found the loop at the fetch that ended the last run; it stays
     // found while whole rounds are skipped, and goes once the loop runs)
@@ -616,7 +630,7 @@ u32 Drive1541::skip_delay(u64 t) {
         case L_BVC: {
             if (cpu.st & 0x40) return 0;
             if (disk && via2.ca2_high() && next_byte_at < t) t = next_byte_at;
-            return t > clock ? u32((t - clock) / 3 * 3) : 0;
+            return t > clock ? rounds_in(u32(t - clock), 3) * 3 : 0;
         }
         case L_ZP_WAIT: {
             // the byte is RAM, written only by the code that an interrupt
@@ -624,7 +638,7 @@ u32 Drive1541::skip_delay(u64 t) {
             const u8 v = ram[cpu.oplo];
             const bool round_again = (read_plain(p + 2) == 0x30) == ((v & 0x80) != 0);
             if (!round_again) return 0;
-            const u64 m = (t - clock) / 6;
+            const u64 m = rounds_in(u32(t - clock), 6);
             if (!m) return 0;
             cpu.ac = v;
             cpu.st = u8((cpu.st & 0x7D) | k4_nz[v]);
@@ -637,11 +651,11 @@ u32 Drive1541::skip_delay(u64 t) {
             if (!(pb & 0x80)) return 0;  // in a sync: this round leaves
             const u32 period = shape == L_SYNC ? 7 : 11;
             // each round's BIT reads at 2 cycles from here: before the byte
-            u64 m = (t - clock) / period;
+            u64 m = rounds_in(u32(t - clock), period);
             if (disk && next_byte_at < clock + 2 + m * period) {
                 if (next_byte_at <= clock + 2) return 0;
-                m = (next_byte_at - clock - 3) / period + 1;
-                if (m * period > t - clock) m = (t - clock) / period;
+                m = rounds_in(u32(next_byte_at - clock - 3), period) + 1;
+                if (m * period > t - clock) m = rounds_in(u32(t - clock), period);
             }
             if (shape == L_SYNC_COUNT) {
                 const u32 rounds = cpu.xr ? cpu.xr : 256;
@@ -664,7 +678,7 @@ u32 Drive1541::skip_delay(u64 t) {
             const u32 period = shape == L_COUNT ? 5 : 9;
             u8 &r = (shape == L_COUNT ? cpu.opcode : read_plain(p + 2)) == 0x88 ? cpu.yr : cpu.xr;
             const u32 rounds = r ? r : 256;
-            u64 m = (t - clock) / period;
+            u64 m = rounds_in(u32(t - clock), period);
             if (m > rounds - 1) m = rounds - 1;
             if (!m) return 0;
             r = u8(r - m);
@@ -680,11 +694,26 @@ u32 Drive1541::skip_delay(u64 t) {
 void Drive1541::bytes_to(u64 c) {
     if (!motor || next_byte_at > c) return;
     const u64 bt = u64(byte_time());
-    const u64 n = (c - next_byte_at) / bt + 1;
-    if (n > 2 && disk.mounted && via2.cb2_high()) {
+    const u64 span = c - next_byte_at;
+    if (span >= 2 * bt && disk.mounted && via2.cb2_high()) {
+        // (by the zone's constant, and no wider than it needs: see rounds_in)
+        u64 n;
+        if (span >> 31)
+            n = span / bt + 1;
+        else if (bt == 26)
+            n = u32(span) / 26 + 1;
+        else if (bt == 28)
+            n = u32(span) / 28 + 1;
+        else if (bt == 30)
+            n = u32(span) / 30 + 1;
+        else
+            n = u32(span) / 32 + 1;
         const u64 k = n - 2;
         const int len = track_len;
-        int q = int((u64(head_pos) + k) % u64(len));
+        u64 qq = u64(head_pos) + k;
+        while (qq >= u64(len)) qq -= u64(len);
+        int q = int(qq);
+        const int end = q;
         // the last one ready: a byte that does not follow an $FF with $FF
         u64 back = 0;
         for (; back < k; back++) {
@@ -698,7 +727,7 @@ void Drive1541::bytes_to(u64 c) {
             via2.ca1(1);
             if (via2.ca2_high()) cpu.st |= 0x40;  // SO
         }
-        head_pos = int((u64(head_pos) + k) % u64(len));
+        head_pos = end;
         next_byte_at += k * bt;
     }
     while (next_byte_at <= c) byte_boundary();
