@@ -266,8 +266,9 @@ void Drive1541::write_io(u32 a, u8 value) {
         if (blind) {
             // (may_see_host let only port B and its direction through)
             if (!hist_n) hist_base = before;
-            hist_at[hist_n] = t;
-            hist_pb[hist_n++] = via1.port_b_out();
+            const int i = (hist_head + hist_n++) & (kHist - 1);
+            hist_at[i] = t;
+            hist_pb[i] = via1.port_b_out();
         }
         // our own pulls show on our own inputs
         set_host(host);
@@ -316,14 +317,11 @@ void Drive1541::end_run() {
 // The writes the computer has seen by cycle t go into hist_base: a write
 // in cycle c shows from cycle c + 1 on.
 void Drive1541::hist_fold(u64 t) {
-    int k = 0;
-    while (k < hist_n && hist_at[k] < t) hist_base = hist_pb[k++];
-    if (!k) return;
-    for (int i = k; i < hist_n; i++) {
-        hist_at[i - k] = hist_at[i];
-        hist_pb[i - k] = hist_pb[i];
+    while (hist_n && hist_at[hist_head] < t) {
+        hist_base = hist_pb[hist_head];
+        hist_head = u8((hist_head + 1) & (kHist - 1));
+        hist_n--;
     }
-    hist_n = u8(hist_n - k);
 }
 
 u8 Drive1541::pulls_at(u64 t, u8 atn_low) {

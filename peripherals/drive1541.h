@@ -124,6 +124,7 @@ class Drive1541 {
     u64 hist_at[kHist] = {};
     u8 hist_pb[kHist] = {};
     u8 hist_n = 0;
+    u8 hist_head = 0;  // the oldest (a ring of kHist, a power of two)
     u8 hist_base = 0;
     u64 blind_limit = ~u64(0);
 
@@ -167,7 +168,7 @@ class Drive1541 {
     void run_until(u64 t, bool exact = true);
     // The last cycle up to which run_until(t, false) has nothing to do.
     u64 quiet_until() const {
-        if (hist_n) return hist_at[0] < clock ? hist_at[0] : clock;
+        if (hist_n) return hist_at[hist_head] < clock ? hist_at[hist_head] : clock;
         if (!parked) return clock;
         if (park_wake == ~u64(0)) return park_wake;
         return park_wake > clock + park_period ? park_wake - park_period - 1 : clock;
