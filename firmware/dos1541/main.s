@@ -89,11 +89,16 @@ irq:    pha
         pha
         tya
         pha
+        ; a flag counts only while enabled: uploaded code that switched
+        ; ATN's interrupt off still gets the job queue on the timer, and
+        ; the edges it made on ATN meanwhile are not commands
         lda     BUSIFR
+        and     BUSIER
         and     #$02
         beq     @dc
         jsr     bus_atn
 @dc:    lda     DCIFR
+        and     DCIER
         and     #$40
         beq     @out
         lda     DCT1L           ; the flag, taken
