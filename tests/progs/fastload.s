@@ -258,7 +258,7 @@ me:     pha
 ; About 3 ms for the drive to run what M-E started: our DOS serves an ATN
 ; that comes sooner before the code starts (the check's M-R would read the
 ; old byte, a park would hold the DOS's own ATN handler).
-settle: ldx     #12
+settle: ldx     #80
 :       jsr     w200
         dex
         bne     :-
