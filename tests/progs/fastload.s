@@ -30,10 +30,14 @@ ACPTR   = $FFA5
 UNTLK   = $FFAB
 ST      = $90
 
+DDR     = $00
 PORT    = $01
 P_FREE  = $08           ; every line let go (cassette motor off)
-P_PARK  = $0F           ; ATN, CLK and DATA pulled
+P_PARK  = $0B           ; CLK and DATA pulled; ATN by DDR_PARK
 P_WAKE  = $09           ; DATA pulled
+DDR_STD = $0F           ; the KERNAL's
+DDR_RUN = $1F           ; cassette read an output at 0: bit 4 reads 0
+DDR_PARK = $1B          ; ATN an input, which pulls it
 P_ATN   = $0C
 P_CLK   = $0A
 
@@ -174,8 +178,7 @@ install:
         lda     img_entry,y
         jsr     me              ; A = low, X = high
         jsr     settle
-        lda     #P_PARK
-        sta     PORT
+        jsr     park
         lda     #1
         .byte   $2C
 @bad:   lda     #3
@@ -310,11 +313,7 @@ load:   sei
         sta     $FF13
         lda     #2
         sta     HDR
-        lda     #0
-        sta     CLKST
-        lda     #P_WAKE
-        sta     PORT
-        jsr     w200
+        jsr     wake
         lda     PROTO
         jsr     txb
         lda     NAMELEN
@@ -358,8 +357,7 @@ load:   sei
         sta     PORT
         jsr     store
         jmp     @blk
-@fin:   lda     #P_PARK         ; the closing edge of the last: parked
-        sta     PORT
+@fin:   jsr     park            ; the closing edge of the last
         ldx     #1
         lda     CNT
         beq     :+
@@ -501,30 +499,45 @@ store:  ldx     #0
         sta     ENDADR + 1
         rts
 
+; Parked as Krill's loader parks: CLK and DATA pulled by the port, ATN
+; by making its pin an input (first CLK, which is the 1-bit transfer's
+; closing edge, then ATN, the 2-bit one's).
+park:   lda     #P_PARK
+        sta     PORT
+        lda     #DDR_PARK
+        sta     DDR
+        rts
+
+; From the park: CLK let go (ATN still held by its pin), then ATN by
+; making it an output at 0, with DATA held: the drive code takes the
+; request.
+wake:   lda     #0
+        sta     CLKST
+        lda     #P_WAKE
+        sta     PORT
+        lda     #DDR_RUN
+        sta     DDR
+        jmp     w200
+
 ; -- the other entries ----------------------------------------------------------
 
 release:
         lda     #P_FREE
         sta     PORT
+        lda     #DDR_STD
+        sta     DDR
         lda     #1
         sta     RESULT
         rts
 
 reset_drive:
         sei
-        lda     #0
-        sta     CLKST
-        lda     #P_WAKE
-        sta     PORT
-        jsr     w200
+        jsr     wake
         lda     #3
         jsr     txb
         jsr     w200
-        lda     #P_FREE
-        sta     PORT
+        jsr     release
         cli
-        lda     #1
-        sta     RESULT
         rts
 
 status: lda     #0
