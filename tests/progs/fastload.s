@@ -337,15 +337,15 @@ load:   sei
         beq     @fin
         cmp     #$FF
         beq     @fin
-        lda     #0
-        sta     IDX
-@byte:  jsr     rxbyte
-        ldy     IDX
-        sta     BLKBUF,y
-        iny
-        sty     IDX
-        cpy     CNT
-        bne     @byte
+        lda     CNT
+        sta     LEFT
+        lda     PROTO
+        cmp     #1
+        bne     :+
+        jsr     rx2blk
+        jmp     @got
+:       jsr     rx1blk
+@got:
         ldx     #P_ATN          ; the closing edge: more follows
         lda     PROTO
         cmp     #1
@@ -415,6 +415,88 @@ rx2:    ldx     #P_ATN
         tax
         lda     PERM,x
 w12:    rts
+
+; CNT bytes (LEFT counts them) to BLKBUF, as rx2 but without the call:
+; 63 cycles from the fourth edge to the next byte's first.
+rx2blk: lda     #<BLKBUF
+        sta     @st + 1
+        ldx     #P_ATN
+        ldy     #P_FREE
+@b:     stx     PORT
+        jsr     w12
+        lda     PORT
+        sty     PORT
+        and     #$C0
+        sta     T
+        nop
+        nop
+        nop
+        lda     PORT
+        nop
+        nop
+        stx     PORT
+        and     #$C0
+        lsr
+        lsr
+        ora     T
+        sta     T
+        lda     PORT
+        sty     PORT
+        and     #$C0
+        lsr
+        lsr
+        lsr
+        lsr
+        ora     T
+        sta     T
+        lda     PORT
+        and     #$C0
+        asl
+        rol
+        rol
+        ora     T
+        tax
+        lda     PERM,x
+        ldx     #P_ATN
+@st:    sta     BLKBUF
+        inc     @st + 1
+        dec     LEFT
+        bne     @b
+        rts
+
+; The same one bit per CLK edge: 62 cycles from the eighth edge to the
+; next byte's first (the drive fetches and shifts its next byte then).
+rx1blk: lda     #<BLKBUF
+        sta     @st + 1
+        ldx     #P_CLK
+        ldy     #P_FREE
+@b:     lda     #4
+        sta     PAIRS
+@p:     stx     PORT
+        jsr     w12
+        lda     PORT
+        asl
+        ror     T
+        sty     PORT
+        jsr     w12
+        lda     PORT
+        asl
+        ror     T
+        nop
+        nop
+        nop
+        dec     PAIRS
+        bne     @p
+        lda     T
+        eor     #$FF
+@st:    sta     BLKBUF
+        inc     @st + 1
+        nop
+        nop
+        nop
+        dec     LEFT
+        bne     @b
+        rts
 
 ; One bit per CLK edge on DATA (low = 1), first bit first; 26 cycles to
 ; the released edge, 41 to the pulled one (the drive shifts its byte
@@ -567,7 +649,7 @@ status: lda     #0
 
 gcr_host = $2800
 gcr_org  = $0120
-gcr_host2 = $28A0
+gcr_host2 = $28B8
 gcr_org2  = $0404
 job_host = $2E00
 job_org  = $0300
@@ -576,7 +658,8 @@ RAW     = $0300         ; GCR bytes 0-255, decoded in place to 260 bytes
 RAW2    = $0280         ; bytes 256-324: the DOS's own scratch for them
 BUFBASE = RAW + 1
 g0      = $0100         ; 5: a GCR group (low in the stack page, which
-o0      = $0105         ; 4: decoded         the DOS never fills so far)
+o0      = $0105         ; 4: decoded         the DOS never fills so far;
+                        ; the decoder above it up to $01D7)
 tries   = $0109
 hdrs    = $010A
 grp     = $010B
@@ -668,9 +751,26 @@ dec5:   lda     g0
         ora     DECLO,y
         sta     o0 + 3
         rts
+
+; The next header's first group ($08, checksum, sector, track) to
+; o0-o3; C set when no sync came.
+hdr5:   jsr     sync
+        bcs     @out
+        ldy     #0
+@h:     bvc     @h
+        clv
+        lda     $1C01
+        sta     g0,y
+        iny
+        cpy     #5
+        bne     @h
+        jsr     dec5
+        clc
+@out:   rts
+
 end1:
-        .assert end1 <= $01C0, error, "decoder too long"
-        .res    $A0 - (end1 - ::gcr_org), 0
+        .assert end1 < $01D8, error, "decoder too long"
+        .res    $B8 - (end1 - ::gcr_org), 0
         .org    ::gcr_org2
         .include "fl_drive.inc"
 
@@ -703,17 +803,8 @@ read_ts:
         sta     hdrs
 @hdr:   dec     hdrs
         beq     @retry
-        jsr     sync
+        jsr     hdr5
         bcs     @retry
-        ldy     #0
-@h:     bvc     @h
-        clv
-        lda     $1C01
-        sta     g0,y
-        iny
-        cpy     #5
-        bne     @h
-        jsr     dec5
         lda     o0
         cmp     #$08
         bne     @hdr
@@ -769,6 +860,8 @@ sync:   ldx     #0
 ; then the zone's bit rate.
 seek:   lda     cur
         bne     @known
+        jsr     where
+        bcc     @known
         ldx     #80
 :       lda     #3
         jsr     step
@@ -820,6 +913,27 @@ seek:   lda     cur
         and     #$9F
         ora     stmp
         sta     $1C00
+        rts
+
+; The track under the head from the next good header (in whatever zone
+; is set: a wrong bit rate gives no $08 mark). C set when none came.
+where:  lda     #8
+        sta     hdrs
+@next:  dec     hdrs
+        beq     @none
+        jsr     hdr5
+        bcs     @none
+        lda     o0
+        cmp     #$08
+        bne     @next
+        lda     o0 + 3
+        beq     @next
+        cmp     #43
+        bcs     @next
+        sta     cur
+        clc
+        rts
+@none:  sec
         rts
 
 ; A half-track: phase + 1 inward, + 3 outward; about 5 ms for the head.
