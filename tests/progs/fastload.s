@@ -373,10 +373,11 @@ rxbyte: lda     PROTO
         beq     rx2
         jmp     rx1
 
-; Two bits per ATN edge. The drive answers an edge within 13 us and needs
-; 16-24 us between edges as it prepares the next pair (the gaps below,
-; in single-clock cycles: 18, 22, 20 and more between bytes); each read
-; comes at least 15 cycles (17 us) after its edge.
+; Two bits per ATN edge. The drive answers an edge within 13 us (a read
+; 11 cycles after the edge gets the old pair; 13 is enough); each read
+; here comes 15-21 cycles (17-24 us) after its edge, the edges 18, 18 and
+; 20 single-clock cycles apart (the drive prepares the next pair in 6, 14
+; and 10 cycles after answering) and more between bytes.
 rx2:    ldx     #P_ATN
         ldy     #P_FREE
         stx     PORT            ; edge 1
@@ -389,9 +390,7 @@ rx2:    ldx     #P_ATN
         nop
         nop
         lda     PORT            ; +15
-        nop
-        nop
-        stx     PORT            ; edge 3, +22
+        stx     PORT            ; edge 3, +18
         and     #$C0
         lsr
         lsr
@@ -417,7 +416,8 @@ rx2:    ldx     #P_ATN
 w12:    rts
 
 ; CNT bytes (LEFT counts them) to BLKBUF, as rx2 but without the call:
-; 63 cycles from the fourth edge to the next byte's first.
+; 63 cycles from the fourth edge to the next byte's first (the drive
+; needs about 30 us there to fetch the next byte).
 rx2blk: lda     #<BLKBUF
         sta     @st + 1
         ldx     #P_ATN
@@ -432,8 +432,6 @@ rx2blk: lda     #<BLKBUF
         nop
         nop
         lda     PORT
-        nop
-        nop
         stx     PORT
         and     #$C0
         lsr
