@@ -140,6 +140,23 @@ TEST_F(FastLoad, LoadsAFileAcrossTwoZones) {
     }
 }
 
+// The drive answers an ATN edge 6-13 us after it (its BIT/BPL loop, then
+// the store): a receiver that reads sooner gets the pairs of the edge
+// before. With the first wait of each byte cut to a 4-cycle BIT (a read
+// 7 cycles, 8 us, after the edge) the file comes out wrong; a bus that
+// let the drive answer at once would not show it.
+TEST_F(FastLoad, ReadingBeforeTheDriveAnswersGetsTheOldBits) {
+    const std::vector<u8> body = k4_pattern(4 * 254 - 2, 9);
+    start({{"DATA", prg_at(0x4000, body)}});
+    install(0);
+    const int wait = k.m->ram[kBase + 0x0F] | k.m->ram[kBase + 0x10] << 8;
+    ASSERT_EQ(k.m->ram[wait], 0x20);  // JSR w12
+    k.m->ram[wait] = 0x2C;            // BIT abs
+    ASSERT_GE(load("DATA", 1), 0);
+    EXPECT_EQ(k.m->ram[kResult], 1);  // the counts come through the full wait
+    EXPECT_NE(memcmp(k.m->ram + 0x4000, body.data(), body.size()), 0);
+}
+
 // Everything released (as after a reset of the computer) hands the drive
 // back: the DOS answers on the command channel and a KERNAL LOAD of the
 // same file gives the same bytes.

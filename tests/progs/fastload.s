@@ -17,6 +17,7 @@
 ;   8198  let every line go: the drive code gives the drive back
 ;   8201  ask the drive code to reset the drive (JMP ($FFFC))
 ;   8204  read the command channel's status line into STTXT
+; and at $200F the address of the 2-bit block receiver's first wait.
 ; Each sets RESULT when done: 1 fine, 2 the file failed (not found or not
 ; read), 3 the upload check failed.
 
@@ -75,6 +76,7 @@ REGION  = VARS + $5D
         jmp     release
         jmp     reset_drive
         jmp     status
+        .word   rx2blk + 11     ; $200F: the 2-bit receiver's first wait (tests)
 
 ; -- the installer ------------------------------------------------------------
 
