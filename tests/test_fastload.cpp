@@ -140,6 +140,24 @@ TEST_F(FastLoad, LoadsAFileAcrossTwoZones) {
     }
 }
 
+// The DOS's idea of the head ($22) is wrong (5 where it is on 18): the
+// own reader steps by it to track 31, takes the track from the headers
+// there and steps again; the job queue's first read fails with $02 and
+// its bump ($C0) finds track 1 again.
+TEST_F(FastLoad, FindsTheTrackWhenTheHeadIsNotWhereTheDosThinks) {
+    const std::vector<u8> body = k4_pattern(6 * 254 - 2, 5);
+    for (int variant : {0, 1}) {
+        SCOPED_TRACE(variant ? "job queue" : "own reader");
+        start({{"DATA", prg_at(0x4000, body)}});
+        k4_true_drive()->ram[0x22] = 5;
+        install(variant);
+        ASSERT_GE(load("DATA", 2), 0);
+        EXPECT_EQ(k.m->ram[kResult], 1);
+        EXPECT_EQ(memcmp(k.m->ram + 0x4000, body.data(), body.size()), 0);
+        k4_true_drive_off(*k.m);
+    }
+}
+
 // The drive answers an ATN edge 6-13 us after it (its BIT/BPL loop, then
 // the store): a receiver that reads sooner gets the pairs of the edge
 // before. With the first wait of each byte cut to a 4-cycle BIT (a read
