@@ -9,7 +9,7 @@
         .include "dos.inc"
 
         .export reset, init_drive
-        .import bus_atn, job_scan, set_status
+        .import bus_atn, job_scan, set_status, atn_tick
 
         .segment "CODE"
 
@@ -102,6 +102,7 @@ irq:    pha
         and     #$40
         beq     @out
         lda     DCT1L           ; the flag, taken
+        jsr     atn_tick        ; code M-E started has had its stretch
         jsr     job_scan
 @out:   pla
         tay

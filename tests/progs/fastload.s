@@ -110,7 +110,6 @@ install:
         lda     #$00
         ldx     #$05
         jsr     me
-        jsr     settle
         lda     #2
         jsr     mr0300
         lda     MRV
@@ -179,7 +178,6 @@ install:
         ldx     img_entry + 2,y
         lda     img_entry,y
         jsr     me              ; A = low, X = high
-        jsr     settle
         jsr     park
         lda     #1
         .byte   $2C
@@ -259,15 +257,6 @@ me:     pha
         txa
         jsr     CIOUT
         jmp     UNLSN
-
-; About 3 ms for the drive to run what M-E started: our DOS serves an ATN
-; that comes sooner before the code starts (the check's M-R would read the
-; old byte, a park would hold the DOS's own ATN handler).
-settle: ldx     #80
-:       jsr     w200
-        dex
-        bne     :-
-        rts
 
 cmd15:  lda     #8
         jsr     LISTEN
