@@ -143,7 +143,8 @@ mem:    lda     CMDBUF + 1
 ; board holds DATA for us meanwhile): loaders check an upload by an M-R
 ; sent right after the M-E, and park the bus at once. So ATN's interrupt
 ; is off until the code returns or has run for a tick, with CB2's enable
-; as the mark that it was us (code that writes IER itself clears it).
+; as the mark that it was us (code that writes IER itself clears it; the
+; board drives neither CB line, so the mark never interrupts).
 run_ptr:
         lda     #>(atn_on - 1)
         pha
