@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -109,13 +108,16 @@ std::vector<u8> prg_at(int addr, const std::vector<u8> &body) {
 // Each drive code and protocol reads the same file, which crosses from
 // track 17 (21 sectors, a byte every 26 us) to 19 (19 sectors, 28 us).
 TEST_F(FastLoad, LoadsAFileAcrossTwoZones) {
+    // the least emulated bytes a second each should make (they measure
+    // 2,228, 827 and 798; a KERNAL LOAD over the bus about 480): below
+    // that something retries or waits a turn it should not
     struct Case {
         const char *what;
-        int variant, proto;
+        int variant, proto, least;
     };
-    const Case cases[] = {{"own reader, 2 bits per ATN edge", 0, 1},
-                          {"own reader, 1 bit per CLK edge", 0, 2},
-                          {"job queue, 1 bit per CLK edge", 1, 2}};
+    const Case cases[] = {{"own reader, 2 bits per ATN edge", 0, 1, 2000},
+                          {"own reader, 1 bit per CLK edge", 0, 2, 700},
+                          {"job queue, 1 bit per CLK edge", 1, 2, 700}};
     const std::vector<u8> body = k4_pattern(60 * 254 - 2, 7);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,8 +133,10 @@ TEST_F(FastLoad, LoadsAFileAcrossTwoZones) {
         EXPECT_EQ(k.m->ram[kStart] | k.m->ram[kStart + 1] << 8, 0x4000);
         EXPECT_EQ(k.m->ram[kEnd] | k.m->ram[kEnd + 1] << 8, 0x4000 + int(body.size()));
         EXPECT_EQ(memcmp(k.m->ram + 0x4000, body.data(), body.size()), 0);
-        printf("[ fastload ] %s: %zu bytes in %d frames, %.0f bytes/s\n", c.what, body.size(), frames,
-               body.size() * kFramesPerSecond / (frames ? frames : 1));
+        const double rate = body.size() * kFramesPerSecond / (frames ? frames : 1);
+        RecordProperty(std::string("bytes_per_second_") + char('0' + c.variant) + char('0' + c.proto),
+                       int(rate));
+        EXPECT_GT(rate, c.least);
         // a missing name ends the request with its own answer
         EXPECT_GE(load("NO SUCH", c.proto), 0);
         EXPECT_EQ(k.m->ram[kResult], 2);
@@ -194,8 +198,7 @@ TEST_F(FastLoad, ReleasedLinesGiveTheDriveBackToTheDos) {
         int f = 0;
         while (f < 3000 && !on_screen("READY.")) k.frames(1), f++;
         EXPECT_EQ(memcmp(k.m->ram + 0x4000, body.data(), body.size()), 0);
-        printf("[ fastload ] KERNAL LOAD after it: %zu bytes in %d frames, %.0f bytes/s\n", body.size(), f,
-               body.size() * kFramesPerSecond / (f ? f : 1));
+        RecordProperty("kernal_load_bytes_per_second", int(body.size() * kFramesPerSecond / (f ? f : 1)));
         k4_true_drive_off(*k.m);
     }
 }
