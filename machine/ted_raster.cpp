@@ -387,11 +387,23 @@ bool window_steps(MEM &m, CPU &cpu, Run &r, const Stride &st, u32 n) {
 
 bool batch_active;
 
-void catch_up(MEM &m) {
+// Steps of the run up to and with the cycle in progress.
+static inline u32 steps_to_now() {
     const u32 j = batch.k - batch.cpu->left;  // the cycle in progress
-    const u32 step = ((batch.at[batch.jbase + j] - batch.s0) >> (batch.shift - 2)) - 1;
-    batch.draw(m, step + 1);
-    m.beamx = batch.bx0 + ((step + 1) << batch.shift);
+    return (batch.at[batch.jbase + j] - batch.s0) >> (batch.shift - 2);
+}
+
+void catch_up(MEM &m) {
+    const u32 steps = steps_to_now();
+    batch.draw(m, steps);
+    m.beamx = batch.bx0 + (steps << batch.shift);
+}
+
+void catch_up_read(MEM &m, u32 addr) {
+    if ((addr & 0x3F) == 0x1E)
+        m.beamx = batch.bx0 + (steps_to_now() << batch.shift);
+    else
+        catch_up(m);
 }
 
 void end_batch(MEM &) {

@@ -198,9 +198,10 @@ u8 MEM::read_high(u32 addr) {
         if (addr < 0xFF40) {
             // Within a run of cycles only the timers and the dot counter
             // read differently from cycle to cycle: the rest (the line
-            // counter that programs poll above all) needs no catching up.
+            // counter that programs poll above all) needs no catching up,
+            // and the dot counter only the position.
             const u32 reg = addr & 0x3F;
-            if (ted::batch_active && (reg < 6 || reg == 0x1E)) ted::catch_up(*this);
+            if (ted::batch_active && (reg < 6 || reg == 0x1E)) ted::catch_up_read(*this, addr);
             return ted_read(addr);
         }
         return rammode ? ram[addr] : curhirom[addr & 0x3FFF];

@@ -310,6 +310,11 @@ extern u8 chr;
 // (colour_write), so a program that keeps changing colours keeps its runs.
 extern bool batch_active;
 void catch_up(MEM &m);
+// Before a read of the register at addr (a timer or the dot counter): the dot
+// counter needs only the position (beamx) of the access's cycle, so what is
+// drawn and counted waits for the next catch_up or the end of the run,
+// which work from the cycle, not from beamx.
+void catch_up_read(MEM &m, u32 addr);
 void end_batch(MEM &m);
 void colour_write(MEM &m, u32 addr, u8 v);
 
