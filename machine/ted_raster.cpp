@@ -364,6 +364,88 @@ u32 timer_horizon(const MEM &m, u32 first, u32 every) {
     return h;
 }
 
+// -- The bitmap cells' colour words ---------------------------------------
+//
+// A bitmap cell's two colours come from the TED's buffers, which only DMA
+// lines (and a $FF06 write that takes a fetch back) change, so the words a
+// cell paints with are worked out once for all the lines that show them,
+// from columns -1 to 47. Kept with a copy of the buffers they came from and
+// checked against them before each run: no machine state, nothing to
+// rebuild at a restore, and a buffer written any other way (a test, a
+// state) is seen all the same. A run that would reach column 48 (a window
+// widened in the middle of a line, scrolled) paints without them.
+constexpr i32 kWordCols = 49;
+struct ColourWords {
+    u8 chr[kWordCols], clr[kWordCols];  // the buffers the words were made from
+    RenderKind kind = R_BLACK;          // R_HB or R_MB: the form of the words
+    // hires: the 0 bits' word and its difference to the 1 bits' one;
+    // multicolour: the words of pairs 01 and 10; at column + 1
+    u64 w[2][kWordCols];
+};
+ColourWords words;
+
+const u64 *colour_words(const MEM &m, RenderKind kind) {
+    static_assert(sizeof m.chrbuf.data == kWordCols && sizeof m.clrbuf.data == kWordCols, "columns -1 to 47");
+    if (words.kind == kind && !memcmp(words.chr, m.chrbuf.data, kWordCols) &&
+        !memcmp(words.clr, m.clrbuf.data, kWordCols))
+        return &words.w[0][0];
+    memcpy(words.chr, m.chrbuf.data, kWordCols);
+    memcpy(words.clr, m.clrbuf.data, kWordCols);
+    words.kind = kind;
+    for (i32 i = 0; i < kWordCols; i++) {
+        const u8 l = words.clr[i], k = words.chr[i];
+        const u8 hi = u8((l << 4) + (k >> 4)), lo = u8((k & 0x0F) + (l & 0xF0));
+        if (kind == R_HB) {
+            words.w[0][i] = splat(lo);
+            words.w[1][i] = splat(lo) ^ splat(hi);
+        } else {
+            words.w[0][i] = splat(hi);
+            words.w[1][i] = splat(lo);
+        }
+    }
+    return &words.w[0][0];
+}
+
+// The bitmap painters of a run from RAM or ROM that does not wrap: the
+// bitmap bytes straight from the line's row, the colours from the words.
+// The full form (the last cell, whose colours reach MEM) is the plain
+// painter's.
+template <class Plain>
+struct WordsBitmap {
+    Plain plain;
+    const u8 *row;  // the line's bitmap byte of column 0
+    const u64 *w0, *w1;
+    explicit WordsBitmap(MEM &m)
+        : plain(m), row(m.grbase + u32(grram - m.grbase)), w0(&words.w[0][1]), w1(&words.w[1][1]) {}
+    static constexpr bool kBatchForm = true;
+};
+struct WordsHiBitmap : WordsBitmap<HiBitmap> {
+    using WordsBitmap::WordsBitmap;
+    template <bool Full = true>
+    K4_INLINE u64 cell(MEM &m, i32 c) const {
+        if (Full) return plain.cell(m, c);
+        return w0[c] ^ (w1[c] & kMask.v[4][row[8 * c]]);
+    }
+};
+struct WordsMcBitmap : WordsBitmap<McBitmap> {
+    using WordsBitmap::WordsBitmap;
+    template <bool Full = true>
+    K4_INLINE u64 cell(MEM &m, i32 c) const {
+        if (Full) return plain.cell(m, c);
+        const u8 b = row[8 * c];
+        return (plain.colw[0] & kMask.v[0][b]) | (w0[c] & kMask.v[1][b]) | (w1[c] & kMask.v[2][b]) |
+               (plain.col3w & kMask.v[3][b]);
+    }
+};
+
+// Whether a bitmap run of n groups from column c0 may paint from the words:
+// no column past 47, and bitmap bytes of columns -1 to 48 that do not wrap.
+bool words_fit(const MEM &m, i32 c0, u32 n, bool scrolled) {
+    if (c0 + i32(n) - 1 + (scrolled ? 1 : 0) > 47) return false;
+    const u32 go = u32(grram - m.grbase);
+    return go >= 8 && go + 8 * 48 <= m.grmask;
+}
+
 template <class P>
 void recolour_painter(MEM &m) {
     *static_cast<P *>(batch.painter) = P(m);
@@ -501,8 +583,16 @@ bool window_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
         case R_RV: done = window_steps<RvText>(m, cpu, r, plan->two, n); break;
         case R_MC: done = window_steps<McText>(m, cpu, r, plan->two, n); break;
         case R_EC: done = window_steps<EcText>(m, cpu, r, plan->two, n); break;
-        case R_HB: done = window_steps<HiBitmap>(m, cpu, r, plan->two, n); break;
-        default: done = window_steps<McBitmap>(m, cpu, r, plan->two, n); break;
+        default:
+            if (!words_fit(m, m.colidx[x], n, (x - offset) & 7)) {
+                done = kind == R_HB ? window_steps<HiBitmap>(m, cpu, r, plan->two, n)
+                                    : window_steps<McBitmap>(m, cpu, r, plan->two, n);
+                break;
+            }
+            colour_words(m, kind);
+            done = kind == R_HB ? window_steps<WordsHiBitmap>(m, cpu, r, plan->two, n)
+                                : window_steps<WordsMcBitmap>(m, cpu, r, plan->two, n);
+            break;
     }
     m.watchlen = 0;
     return done;
