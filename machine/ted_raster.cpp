@@ -438,10 +438,61 @@ struct WordsMcBitmap : WordsBitmap<McBitmap> {
     }
 };
 
+// The same for text from 128 characters: per column the glyph's offset, the
+// mask that blanks a flashing cell in the hidden phase, the hardware
+// reverse and the foreground word; the blink phase is part of the key.
+struct TextWords {
+    u8 chr[kWordCols], clr[kWordCols];
+    u8 hidden = 0;
+    bool made = false;
+    u16 off[kWordCols];
+    u8 keep[kWordCols], inv[kWordCols];
+    u64 fg[kWordCols];
+};
+TextWords text;
+
+void text_words(const MEM &m, u8 hidden) {
+    if (text.made && text.hidden == hidden && !memcmp(text.chr, m.chrbuf.data, kWordCols) &&
+        !memcmp(text.clr, m.clrbuf.data, kWordCols))
+        return;
+    memcpy(text.chr, m.chrbuf.data, kWordCols);
+    memcpy(text.clr, m.clrbuf.data, kWordCols);
+    text.hidden = hidden;
+    text.made = true;
+    for (i32 i = 0; i < kWordCols; i++) {
+        const u8 n = text.chr[i], a = text.clr[i];
+        text.off[i] = u16(8 * (n & 0x7F));
+        text.keep[i] = (a & hidden) ? 0 : 0xFF;
+        text.inv[i] = u8(-(n >> 7));
+        text.fg[i] = splat(a);
+    }
+}
+
+// HiText's lean form (no cursor) from the words; the cursor's groups are
+// painted again with the plain form.
+struct WordsHiText : HiText {
+    const u16 *off = &text.off[1];
+    const u8 *keep = &text.keep[1], *inv = &text.inv[1];
+    const u64 *fg = &text.fg[1];
+    using HiText::HiText;
+    template <bool Cursor = true>
+    K4_INLINE u64 cell(MEM &m, i32 c) const {
+        if (Cursor) return HiText::cell<true>(m, c);
+        const u8 g = u8((glyphs[off[c]] & keep[c]) ^ inv[c]);
+        return bgw ^ ((bgw ^ fg[c]) & kMask.v[4][g]);
+    }
+};
+
+// Whether a run of n groups from column c0 may paint from the words: no
+// column past 47.
+bool words_reach(i32 c0, u32 n, bool scrolled) {
+    return c0 + i32(n) - 1 + (scrolled ? 1 : 0) <= 47;
+}
+
 // Whether a bitmap run of n groups from column c0 may paint from the words:
 // no column past 47, and bitmap bytes of columns -1 to 48 that do not wrap.
 bool words_fit(const MEM &m, i32 c0, u32 n, bool scrolled) {
-    if (c0 + i32(n) - 1 + (scrolled ? 1 : 0) > 47) return false;
+    if (!words_reach(c0, n, scrolled)) return false;
     const u32 go = u32(grram - m.grbase);
     return go >= 8 && go + 8 * 48 <= m.grmask;
 }
@@ -579,7 +630,14 @@ bool window_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
     m.watchlen = len;
     bool done;
     switch (kind) {
-        case R_HI: done = window_steps<HiText>(m, cpu, r, plan->two, n); break;
+        case R_HI:
+            if (!words_reach(m.colidx[x], n, (x - offset) & 7)) {
+                done = window_steps<HiText>(m, cpu, r, plan->two, n);
+                break;
+            }
+            text_words(m, m.flashon ? 0 : 0x80);
+            done = window_steps<WordsHiText>(m, cpu, r, plan->two, n);
+            break;
         case R_RV: done = window_steps<RvText>(m, cpu, r, plan->two, n); break;
         case R_MC: done = window_steps<McText>(m, cpu, r, plan->two, n); break;
         case R_EC: done = window_steps<EcText>(m, cpu, r, plan->two, n); break;
