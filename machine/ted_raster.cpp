@@ -427,14 +427,32 @@ struct WordsHiBitmap : WordsBitmap<HiBitmap> {
         return w0[c] ^ (w1[c] & kMask.v[4][row[8 * c]]);
     }
 };
+// The pixels of pairs 00 and 11 ($FF15, $FF16) of each bitmap byte, for
+// the two colours they were made with.
+struct OuterPairs {
+    u8 col0 = 0, col3 = 0;
+    bool made = false;
+    u64 w[256];
+};
+OuterPairs outer;
+
+const u64 *outer_pairs(u8 col0, u8 col3) {
+    if (outer.made && outer.col0 == col0 && outer.col3 == col3) return outer.w;
+    outer.col0 = col0;
+    outer.col3 = col3;
+    outer.made = true;
+    for (u32 b = 0; b < 256; b++) outer.w[b] = (splat(col0) & kMask.v[0][b]) | (splat(col3) & kMask.v[3][b]);
+    return outer.w;
+}
+
 struct WordsMcBitmap : WordsBitmap<McBitmap> {
-    using WordsBitmap::WordsBitmap;
+    const u64 *outer;
+    explicit WordsMcBitmap(MEM &m) : WordsBitmap(m), outer(outer_pairs(m.mcbmcol[0], m.mcbmcol[3])) {}
     template <bool Full = true>
     K4_INLINE u64 cell(MEM &m, i32 c) const {
         if (Full) return plain.cell(m, c);
         const u8 b = row[8 * c];
-        return (plain.colw[0] & kMask.v[0][b]) | (w0[c] & kMask.v[1][b]) | (w1[c] & kMask.v[2][b]) |
-               (plain.col3w & kMask.v[3][b]);
+        return outer[b] | (w0[c] & kMask.v[1][b]) | (w1[c] & kMask.v[2][b]);
     }
 };
 
