@@ -458,31 +458,34 @@ struct WordsMcBitmap : WordsBitmap<McBitmap> {
 
 // The same for text from 128 characters: per column the glyph's offset, the
 // mask that blanks a flashing cell in the hidden phase, the hardware
-// reverse and the foreground word; the blink phase is part of the key.
+// reverse and the difference of the foreground word to the background's;
+// the blink phase and the background colour are part of the key.
 struct TextWords {
     u8 chr[kWordCols], clr[kWordCols];
-    u8 hidden = 0;
+    u8 hidden = 0, bg = 0;
     bool made = false;
     u16 off[kWordCols];
     u8 keep[kWordCols], inv[kWordCols];
-    u64 fg[kWordCols];
+    u64 diff[kWordCols];
 };
 TextWords text;
 
 void text_words(const MEM &m, u8 hidden) {
-    if (text.made && text.hidden == hidden && !memcmp(text.chr, m.chrbuf.data, kWordCols) &&
+    const u8 bg = m.mctextcol[0];
+    if (text.made && text.hidden == hidden && text.bg == bg && !memcmp(text.chr, m.chrbuf.data, kWordCols) &&
         !memcmp(text.clr, m.clrbuf.data, kWordCols))
         return;
     memcpy(text.chr, m.chrbuf.data, kWordCols);
     memcpy(text.clr, m.clrbuf.data, kWordCols);
     text.hidden = hidden;
+    text.bg = bg;
     text.made = true;
     for (i32 i = 0; i < kWordCols; i++) {
         const u8 n = text.chr[i], a = text.clr[i];
         text.off[i] = u16(8 * (n & 0x7F));
         text.keep[i] = (a & hidden) ? 0 : 0xFF;
         text.inv[i] = u8(-(n >> 7));
-        text.fg[i] = splat(a);
+        text.diff[i] = splat(u8(a ^ bg));
     }
 }
 
@@ -491,13 +494,13 @@ void text_words(const MEM &m, u8 hidden) {
 struct WordsHiText : HiText {
     const u16 *off = &text.off[1];
     const u8 *keep = &text.keep[1], *inv = &text.inv[1];
-    const u64 *fg = &text.fg[1];
-    using HiText::HiText;
+    const u64 *diff = &text.diff[1];
+    explicit WordsHiText(const MEM &m) : HiText(m) { text_words(m, hidden); }
     template <bool Cursor = true>
     K4_INLINE u64 cell(MEM &m, i32 c) const {
         if (Cursor) return HiText::cell<true>(m, c);
         const u8 g = u8((glyphs[off[c]] & keep[c]) ^ inv[c]);
-        return bgw ^ ((bgw ^ fg[c]) & kMask.v[4][g]);
+        return bgw ^ (diff[c] & kMask.v[4][g]);
     }
 };
 
@@ -653,7 +656,6 @@ bool window_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
                 done = window_steps<HiText>(m, cpu, r, plan->two, n);
                 break;
             }
-            text_words(m, m.flashon ? 0 : 0x80);
             done = window_steps<WordsHiText>(m, cpu, r, plan->two, n);
             break;
         case R_RV: done = window_steps<RvText>(m, cpu, r, plan->two, n); break;
