@@ -464,6 +464,7 @@ struct TextWords {
     u8 chr[kWordCols], clr[kWordCols];
     u8 hidden = 0, bg = 0;
     bool made = false;
+    bool plain;  // no column blanked or reversed: keep and inv can be left out
     u16 off[kWordCols];
     u8 keep[kWordCols], inv[kWordCols];
     u64 diff[kWordCols];
@@ -480,26 +481,31 @@ void text_words(const MEM &m, u8 hidden) {
     text.hidden = hidden;
     text.bg = bg;
     text.made = true;
+    u8 odd = 0;
     for (i32 i = 0; i < kWordCols; i++) {
         const u8 n = text.chr[i], a = text.clr[i];
         text.off[i] = u16(8 * (n & 0x7F));
         text.keep[i] = (a & hidden) ? 0 : 0xFF;
         text.inv[i] = u8(-(n >> 7));
         text.diff[i] = splat(u8(a ^ bg));
+        odd |= u8(~text.keep[i] | text.inv[i]);
     }
+    text.plain = !odd;
 }
 
 // HiText's lean form (no cursor) from the words; the cursor's groups are
-// painted again with the plain form.
+// painted again with the full form. Plain: for words without blanked or
+// reversed columns. The words are made (text_words) before one is built.
+template <bool Plain>
 struct WordsHiText : HiText {
     const u16 *off = &text.off[1];
     const u8 *keep = &text.keep[1], *inv = &text.inv[1];
     const u64 *diff = &text.diff[1];
-    explicit WordsHiText(const MEM &m) : HiText(m) { text_words(m, hidden); }
+    using HiText::HiText;
     template <bool Cursor = true>
     K4_INLINE u64 cell(MEM &m, i32 c) const {
         if (Cursor) return HiText::cell<true>(m, c);
-        const u8 g = u8((glyphs[off[c]] & keep[c]) ^ inv[c]);
+        const u8 g = Plain ? glyphs[off[c]] : u8((glyphs[off[c]] & keep[c]) ^ inv[c]);
         return bgw ^ (diff[c] & kMask.v[4][g]);
     }
 };
@@ -520,6 +526,9 @@ bool words_fit(const MEM &m, i32 c0, u32 n, bool scrolled) {
 
 template <class P>
 void recolour_painter(MEM &m) {
+    // the background is part of the text words' key
+    if constexpr (std::is_same<P, WordsHiText<true>>::value || std::is_same<P, WordsHiText<false>>::value)
+        text_words(m, m.flashon ? 0 : 0x80);
     *static_cast<P *>(batch.painter) = P(m);
 }
 
@@ -656,7 +665,9 @@ bool window_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
                 done = window_steps<HiText>(m, cpu, r, plan->two, n);
                 break;
             }
-            done = window_steps<WordsHiText>(m, cpu, r, plan->two, n);
+            text_words(m, m.flashon ? 0 : 0x80);
+            done = text.plain ? window_steps<WordsHiText<true>>(m, cpu, r, plan->two, n)
+                              : window_steps<WordsHiText<false>>(m, cpu, r, plan->two, n);
             break;
         case R_RV: done = window_steps<RvText>(m, cpu, r, plan->two, n); break;
         case R_MC: done = window_steps<McText>(m, cpu, r, plan->two, n); break;
