@@ -464,33 +464,49 @@ struct TextWords {
     u8 chr[kWordCols], clr[kWordCols];
     u8 hidden = 0, bg = 0;
     bool made = false;
-    bool plain;  // no column blanked or reversed: keep and inv can be left out
+    // any column reversed; any blanked: when neither, keep and inv can be
+    // left out
+    bool reversed = false, blanked = false;
+    bool plain;
     u16 off[kWordCols];
     u8 keep[kWordCols], inv[kWordCols];
     u64 diff[kWordCols];
 };
 TextWords text;
 
+// The codes' words and the attributes' apart: screens mostly keep one colour
+// from row to row.
 void text_words(const MEM &m, u8 hidden) {
     const u8 bg = m.mctextcol[0];
-    if (text.made && text.hidden == hidden && text.bg == bg && !memcmp(text.chr, m.chrbuf.data, kWordCols) &&
-        !memcmp(text.clr, m.clrbuf.data, kWordCols))
-        return;
-    memcpy(text.chr, m.chrbuf.data, kWordCols);
-    memcpy(text.clr, m.clrbuf.data, kWordCols);
-    text.hidden = hidden;
-    text.bg = bg;
+    const bool codes = !text.made || memcmp(text.chr, m.chrbuf.data, kWordCols);
+    const bool attrs = !text.made || text.hidden != hidden || text.bg != bg || memcmp(text.clr, m.clrbuf.data, kWordCols);
+    if (!codes && !attrs) return;
     text.made = true;
-    u8 odd = 0;
-    for (i32 i = 0; i < kWordCols; i++) {
-        const u8 n = text.chr[i], a = text.clr[i];
-        text.off[i] = u16(8 * (n & 0x7F));
-        text.keep[i] = (a & hidden) ? 0 : 0xFF;
-        text.inv[i] = u8(-(n >> 7));
-        text.diff[i] = splat(u8(a ^ bg));
-        odd |= u8(~text.keep[i] | text.inv[i]);
+    if (codes) {
+        memcpy(text.chr, m.chrbuf.data, kWordCols);
+        u8 odd = 0;
+        for (i32 i = 0; i < kWordCols; i++) {
+            const u8 n = text.chr[i];
+            text.off[i] = u16(8 * (n & 0x7F));
+            text.inv[i] = u8(-(n >> 7));
+            odd |= n;
+        }
+        text.reversed = odd & 0x80;
     }
-    text.plain = !odd;
+    if (attrs) {
+        memcpy(text.clr, m.clrbuf.data, kWordCols);
+        text.hidden = hidden;
+        text.bg = bg;
+        u8 odd = 0;
+        for (i32 i = 0; i < kWordCols; i++) {
+            const u8 a = text.clr[i];
+            text.keep[i] = (a & hidden) ? 0 : 0xFF;
+            text.diff[i] = splat(u8(a ^ bg));
+            odd |= a;
+        }
+        text.blanked = odd & hidden;
+    }
+    text.plain = !text.reversed && !text.blanked;
 }
 
 // HiText's lean form (no cursor) from the words; the cursor's groups are
