@@ -593,10 +593,17 @@ void colour_write(MEM &m, u32 addr, u8 v) {
     // A border run paints with $FF19 alone, a window run never with it: a
     // colour the run does not paint with needs no catching up.
     const bool border = batch.recolour == nullptr;
-    if ((addr == 0xFF19) == border) {
+    if (border && addr == 0xFF19) {
+        // catch_up, with the border run's draw called directly: programs
+        // that cycle the border colour write it many times a line
+        const u32 steps = steps_to_now();
+        draw_border(m, steps);
+        m.beamx = batch.bx0 + (steps << 2);
+        m.ted_write(addr, v);
+    } else if (!border && addr != 0xFF19) {
         catch_up(m);
         m.ted_write(addr, v);
-        if (!border) batch.recolour(m);
+        batch.recolour(m);
     } else {
         m.ted_write(addr, v);
     }
