@@ -15,6 +15,7 @@
 #include "peripherals/iecbus.h"
 
 u32 k4_raster_lines = 0;
+u32 ted::codes_gen = 0, ted::attrs_gen = 0;
 
 #define X40(s) s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s
 #define X6(s) s s s s s s
@@ -103,6 +104,7 @@ static void start_dma(MEM &m, u8 kind, i32 half) {
     } else {
         memcpy(m.chrsave, &m.chrbuf[0], 40);
         fetch_matrix(m, &m.chrbuf[0], 0x400, pos);
+        codes_gen++;
         colorram = m.colorbank + pos;
     }
 }
@@ -112,7 +114,10 @@ void dma_write(MEM &m) {
     const u8 kind = dma_kind(m);
     if (kind == m.linedma) return;
     // take back what the line start fetched
-    if (m.linedma == kDmaPtr) memcpy(&m.chrbuf[0], m.chrsave, 40);
+    if (m.linedma == kDmaPtr) {
+        memcpy(&m.chrbuf[0], m.chrsave, 40);
+        codes_gen++;
+    }
     if (m.linedma == kDmaAttr) m.clrpending = 0;
     start_dma(m, kind, m.fastclock ? 115 : 0);
 }
@@ -127,6 +132,7 @@ void start_line(MEM &m) {
     if (m.clrpending) {
         memcpy(&m.clrbuf[0], &m.clrnext[0], 40);
         m.clrpending = 0;
+        attrs_gen++;
     }
     m.linedma = kDmaNone;
     const i32 half = m.fastclock ? 115 : 0;
@@ -369,15 +375,31 @@ u32 timer_horizon(const MEM &m, u32 first, u32 every) {
 // A bitmap cell's two colours come from the TED's buffers, which only DMA
 // lines (and a $FF06 write that takes a fetch back) change, so the words a
 // cell paints with are worked out once for all the lines that show them,
-// from columns -1 to 47. Kept with a copy of the buffers they came from and
-// checked against them before each run: no machine state, nothing to
-// rebuild at a restore, and a buffer written any other way (a test, a
-// state) is seen all the same. A run that would reach column 48 (a window
-// widened in the middle of a line, scrolled) paints without them.
+// from columns -1 to 47. They are kept with a copy of the buffers they were
+// made from, checked only when the buffers' counts have moved (rows mostly
+// fetch what the row before them did: one colour for the whole screen), so
+// nothing of it is machine state and a restored state is seen. A run that
+// would reach column 48 (a window widened in the middle of a line,
+// scrolled) paints without them.
 constexpr i32 kWordCols = 49;
+// One buffer's copy, for the machine and at the count it was last checked.
+struct Seen {
+    const MEM *m = nullptr;
+    u32 gen = 0;
+    u8 copy[kWordCols];
+    // whether buf (of machine n, at count gen) is the copy; takes it if not
+    bool same(const MEM &n, u32 now, const u8 *buf) {
+        if (m == &n && gen == now) return true;
+        const bool was = m == &n && !memcmp(copy, buf, kWordCols);
+        m = &n;
+        gen = now;
+        if (!was) memcpy(copy, buf, kWordCols);
+        return was;
+    }
+};
 struct ColourWords {
-    u8 chr[kWordCols], clr[kWordCols];  // the buffers the words were made from
-    RenderKind kind = R_BLACK;          // R_HB or R_MB: the form of the words
+    Seen codes, attrs;
+    RenderKind kind = R_BLACK;  // R_HB or R_MB: the form of the words
     // hires: the 0 bits' word and its difference to the 1 bits' one;
     // multicolour: the words of pairs 01 and 10; at column + 1
     u64 w[2][kWordCols];
@@ -386,14 +408,12 @@ ColourWords words;
 
 const u64 *colour_words(const MEM &m, RenderKind kind) {
     static_assert(sizeof m.chrbuf.data == kWordCols && sizeof m.clrbuf.data == kWordCols, "columns -1 to 47");
-    if (words.kind == kind && !memcmp(words.chr, m.chrbuf.data, kWordCols) &&
-        !memcmp(words.clr, m.clrbuf.data, kWordCols))
-        return &words.w[0][0];
-    memcpy(words.chr, m.chrbuf.data, kWordCols);
-    memcpy(words.clr, m.clrbuf.data, kWordCols);
+    const bool codes = words.codes.same(m, codes_gen, m.chrbuf.data);
+    const bool attrs = words.attrs.same(m, attrs_gen, m.clrbuf.data);
+    if (codes && attrs && words.kind == kind) return &words.w[0][0];
     words.kind = kind;
     for (i32 i = 0; i < kWordCols; i++) {
-        const u8 l = words.clr[i], k = words.chr[i];
+        const u8 l = words.attrs.copy[i], k = words.codes.copy[i];
         const u8 hi = u8((l << 4) + (k >> 4)), lo = u8((k & 0x0F) + (l & 0xF0));
         if (kind == R_HB) {
             words.w[0][i] = splat(lo);
@@ -461,7 +481,7 @@ struct WordsMcBitmap : WordsBitmap<McBitmap> {
 // reverse and the difference of the foreground word to the background's;
 // the blink phase and the background colour are part of the key.
 struct TextWords {
-    u8 chr[kWordCols], clr[kWordCols];
+    Seen codes, attrs;
     u8 hidden = 0, bg = 0;
     bool made = false;
     // any column reversed; any blanked: when neither, keep and inv can be
@@ -478,15 +498,15 @@ TextWords text;
 // from row to row.
 void text_words(const MEM &m, u8 hidden) {
     const u8 bg = m.mctextcol[0];
-    const bool codes = !text.made || memcmp(text.chr, m.chrbuf.data, kWordCols);
-    const bool attrs = !text.made || text.hidden != hidden || text.bg != bg || memcmp(text.clr, m.clrbuf.data, kWordCols);
+    const bool codes = !text.codes.same(m, codes_gen, m.chrbuf.data) || !text.made;
+    const bool attrs = !text.attrs.same(m, attrs_gen, m.clrbuf.data) || !text.made || text.hidden != hidden ||
+                       text.bg != bg;
     if (!codes && !attrs) return;
     text.made = true;
     if (codes) {
-        memcpy(text.chr, m.chrbuf.data, kWordCols);
         u8 odd = 0;
         for (i32 i = 0; i < kWordCols; i++) {
-            const u8 n = text.chr[i];
+            const u8 n = text.codes.copy[i];
             text.off[i] = u16(8 * (n & 0x7F));
             text.inv[i] = u8(-(n >> 7));
             odd |= n;
@@ -494,12 +514,11 @@ void text_words(const MEM &m, u8 hidden) {
         text.reversed = odd & 0x80;
     }
     if (attrs) {
-        memcpy(text.clr, m.clrbuf.data, kWordCols);
         text.hidden = hidden;
         text.bg = bg;
         u8 odd = 0;
         for (i32 i = 0; i < kWordCols; i++) {
-            const u8 a = text.clr[i];
+            const u8 a = text.attrs.copy[i];
             text.keep[i] = (a & hidden) ? 0 : 0xFF;
             text.diff[i] = splat(u8(a ^ bg));
             odd |= a;

@@ -85,6 +85,7 @@ MEM::MEM() {
     hshift = vshift = rsel = 0;
     memset(&chrbuf, 0, sizeof chrbuf);
     memset(&clrbuf, 0, sizeof clrbuf);
+    ted::buffers_changed();
     memset(&clrnext, 0, sizeof clrnext);
     memset(chrsave, 0, sizeof chrsave);
     linedma = clrpending = dmastarted = 0;

@@ -323,6 +323,15 @@ void move_hcount(MEM &m, u8 v);            // $FF1E
 void load_rowstart(MEM &m, u32 reg, u8 v); // $FF1A, $FF1B
 void reset_rows(MEM &m);                   // the row tables of an untouched frame
 void dma_write(MEM &m);                    // $FF06: the DMA of this line, if still open
+// The window painters of the raster engine keep what they work out from the
+// TED's buffers (chrbuf, clrbuf) until these counts move: every write of the
+// buffers moves them, the engine's own fetches and buffers_changed() for
+// the others (a new machine, a restored state).
+extern u32 codes_gen, attrs_gen;
+inline void buffers_changed() {
+    codes_gen++;
+    attrs_gen++;
+}
 }  // namespace ted
 
 // Processor slot maps of one raster line; each is two halves of 114 slots
