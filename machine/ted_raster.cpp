@@ -618,14 +618,16 @@ void colour_write(MEM &m, u32 addr, u8 v) {
         const u32 steps = steps_to_now();
         draw_border(m, steps);
         m.beamx = batch.bx0 + (steps << 2);
-        m.ted_write(addr, v);
-    } else if (!border && addr != 0xFF19) {
-        catch_up(m);
-        m.ted_write(addr, v);
-        batch.recolour(m);
-    } else {
-        m.ted_write(addr, v);
+        m.write_border(v);
+        return;
     }
+    if (addr == 0xFF19) {
+        m.write_border(v);  // a window run: painted with later
+        return;
+    }
+    if (!border) catch_up(m);
+    m.ted_write(addr, v);
+    if (!border) batch.recolour(m);
     // (it was clear: a write that set it would have ended the run)
     m.rasterdirty = 0;
 }

@@ -490,8 +490,7 @@ void MEM::ted_write(u32 addr, u8 v) {
         eccol[3] = v;
         break;
     case 0x19:
-        ram[addr] = v;
-        border4 = v * 0x01010101u;
+        write_border(v);
         break;
     case 0x1C:
         beamy = (beamy & 0xFF) + (v & 1) * 256;

@@ -272,6 +272,12 @@ public:
     void wrt_io(u32 addr, u8 value);
     u8 ted_read(u32 addr);
     void ted_write(u32 addr, u8 value);
+    // $FF19, the border colour: all of its write (ted_write, and the raster
+    // engine's runs, which take it without the register switch)
+    void write_border(u8 v) {
+        ram[0xFF19] = v;
+        border4 = v * 0x01010101u;
+    }
 
     // The raster interrupt source: set when the line counter equals the
     // compare value ($FF0A bit 0, $FF0B), checked at each line start and
