@@ -299,6 +299,7 @@ void draw_window(MEM &m, u32 to) {
     const P p = *static_cast<const P *>(batch.painter);
     u8 *sp = batch.sp0 + 8 * from;
     i32 c = batch.c0 + i32(from);
+#pragma GCC unroll 2
     for (u32 i = from; i < to; i++, sp += 8, c++) {
         u64 px = cell_of<P, false>(m, p, c);
         if (Scrolled) px = splice(px, cell_of<P, false>(m, p, c + 1), batch.a);
