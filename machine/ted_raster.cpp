@@ -8,6 +8,7 @@
 // nothing. Each table is two halves of 114 slots: single clock first, the
 // double clock half 115 characters in.
 #include "machine/ted_raster.h"
+#include "machine/ted_words.h"
 
 #include <cstring>
 
@@ -371,195 +372,6 @@ u32 timer_horizon(const MEM &m, u32 first, u32 every) {
     return h;
 }
 
-// -- The bitmap cells' colour words ---------------------------------------
-//
-// A bitmap cell's two colours come from the TED's buffers, which only DMA
-// lines (and a $FF06 write that takes a fetch back) change, so the words a
-// cell paints with are worked out once for all the lines that show them,
-// from columns -1 to 47. They are kept with a copy of the buffers they were
-// made from, checked only when the buffers' counts have moved (rows mostly
-// fetch what the row before them did: one colour for the whole screen), so
-// nothing of it is machine state and a restored state is seen. A run that
-// would reach column 48 (a window widened in the middle of a line,
-// scrolled) paints without them.
-constexpr i32 kWordCols = 49;
-// One buffer's copy, for the machine and at the count it was last checked.
-struct Seen {
-    const MEM *m = nullptr;
-    u32 gen = 0;
-    u8 copy[kWordCols];
-    // whether buf (of machine n, at count gen) is the copy; takes it if not
-    bool same(const MEM &n, u32 now, const u8 *buf) {
-        if (m == &n && gen == now) return true;
-        const bool was = m == &n && !memcmp(copy, buf, kWordCols);
-        m = &n;
-        gen = now;
-        if (!was) memcpy(copy, buf, kWordCols);
-        return was;
-    }
-};
-struct ColourWords {
-    Seen codes, attrs;
-    RenderKind kind = R_BLACK;  // R_HB or R_MB: the form of the words
-    // hires: the 0 bits' word and its difference to the 1 bits' one;
-    // multicolour: the words of pairs 01 and 10; at column + 1
-    u64 w[2][kWordCols];
-};
-ColourWords words;
-
-const u64 *colour_words(const MEM &m, RenderKind kind) {
-    static_assert(sizeof m.chrbuf.data == kWordCols && sizeof m.clrbuf.data == kWordCols, "columns -1 to 47");
-    const bool codes = words.codes.same(m, codes_gen, m.chrbuf.data);
-    const bool attrs = words.attrs.same(m, attrs_gen, m.clrbuf.data);
-    if (codes && attrs && words.kind == kind) return &words.w[0][0];
-    words.kind = kind;
-    for (i32 i = 0; i < kWordCols; i++) {
-        const u8 l = words.attrs.copy[i], k = words.codes.copy[i];
-        const u8 hi = u8((l << 4) + (k >> 4)), lo = u8((k & 0x0F) + (l & 0xF0));
-        if (kind == R_HB) {
-            words.w[0][i] = splat(lo);
-            words.w[1][i] = splat(lo) ^ splat(hi);
-        } else {
-            words.w[0][i] = splat(hi);
-            words.w[1][i] = splat(lo);
-        }
-    }
-    return &words.w[0][0];
-}
-
-// The bitmap painters of a run from RAM or ROM that does not wrap: the
-// bitmap bytes straight from the line's row, the colours from the words.
-// The full form (the last cell, whose colours reach MEM) is the plain
-// painter's.
-template <class Plain>
-struct WordsBitmap {
-    Plain plain;
-    const u8 *row;  // the line's bitmap byte of column 0
-    const u64 *w0, *w1;
-    explicit WordsBitmap(MEM &m)
-        : plain(m), row(m.grbase + u32(grram - m.grbase)), w0(&words.w[0][1]), w1(&words.w[1][1]) {}
-    static constexpr bool kBatchForm = true;
-};
-struct WordsHiBitmap : WordsBitmap<HiBitmap> {
-    using WordsBitmap::WordsBitmap;
-    template <bool Full = true>
-    K4_INLINE u64 cell(MEM &m, i32 c) const {
-        if (Full) return plain.cell(m, c);
-        return w0[c] ^ (w1[c] & kMask.v[4][row[8 * c]]);
-    }
-};
-// The pixels of pairs 00 and 11 ($FF15, $FF16) of each bitmap byte, for
-// the two colours they were made with.
-struct OuterPairs {
-    u8 col0 = 0, col3 = 0;
-    bool made = false;
-    u64 w[256];
-};
-OuterPairs outer;
-
-const u64 *outer_pairs(u8 col0, u8 col3) {
-    if (outer.made && outer.col0 == col0 && outer.col3 == col3) return outer.w;
-    outer.col0 = col0;
-    outer.col3 = col3;
-    outer.made = true;
-    for (u32 b = 0; b < 256; b++) outer.w[b] = (splat(col0) & kMask.v[0][b]) | (splat(col3) & kMask.v[3][b]);
-    return outer.w;
-}
-
-struct WordsMcBitmap : WordsBitmap<McBitmap> {
-    const u64 *outer;
-    explicit WordsMcBitmap(MEM &m) : WordsBitmap(m), outer(outer_pairs(m.mcbmcol[0], m.mcbmcol[3])) {}
-    template <bool Full = true>
-    K4_INLINE u64 cell(MEM &m, i32 c) const {
-        if (Full) return plain.cell(m, c);
-        const u8 b = row[8 * c];
-        return outer[b] | (w0[c] & kMask.v[1][b]) | (w1[c] & kMask.v[2][b]);
-    }
-};
-
-// The same for text from 128 characters: per column the glyph's offset, the
-// mask that blanks a flashing cell in the hidden phase, the hardware
-// reverse and the difference of the foreground word to the background's;
-// the blink phase and the background colour are part of the key.
-struct TextWords {
-    Seen codes, attrs;
-    u8 hidden = 0, bg = 0;
-    bool made = false;
-    // any column reversed; any blanked: when neither, keep and inv can be
-    // left out
-    bool reversed = false, blanked = false;
-    bool plain;
-    u16 off[kWordCols];
-    u8 keep[kWordCols], inv[kWordCols];
-    u64 diff[kWordCols];
-};
-TextWords text;
-
-// The codes' words and the attributes' apart: screens mostly keep one colour
-// from row to row.
-void text_words(const MEM &m, u8 hidden) {
-    const u8 bg = m.mctextcol[0];
-    const bool codes = !text.codes.same(m, codes_gen, m.chrbuf.data) || !text.made;
-    const bool attrs = !text.attrs.same(m, attrs_gen, m.clrbuf.data) || !text.made || text.hidden != hidden ||
-                       text.bg != bg;
-    if (!codes && !attrs) return;
-    text.made = true;
-    if (codes) {
-        u8 odd = 0;
-        for (i32 i = 0; i < kWordCols; i++) {
-            const u8 n = text.codes.copy[i];
-            text.off[i] = u16(8 * (n & 0x7F));
-            text.inv[i] = u8(-(n >> 7));
-            odd |= n;
-        }
-        text.reversed = odd & 0x80;
-    }
-    if (attrs) {
-        text.hidden = hidden;
-        text.bg = bg;
-        u8 odd = 0;
-        for (i32 i = 0; i < kWordCols; i++) {
-            const u8 a = text.attrs.copy[i];
-            text.keep[i] = (a & hidden) ? 0 : 0xFF;
-            text.diff[i] = splat(u8(a ^ bg));
-            odd |= a;
-        }
-        text.blanked = odd & hidden;
-    }
-    text.plain = !text.reversed && !text.blanked;
-}
-
-// HiText's lean form (no cursor) from the words; the cursor's groups are
-// painted again with the full form. Plain: for words without blanked or
-// reversed columns. The words are made (text_words) before one is built.
-template <bool Plain>
-struct WordsHiText : HiText {
-    const u16 *off = &text.off[1];
-    const u8 *keep = &text.keep[1], *inv = &text.inv[1];
-    const u64 *diff = &text.diff[1];
-    using HiText::HiText;
-    template <bool Cursor = true>
-    K4_INLINE u64 cell(MEM &m, i32 c) const {
-        if (Cursor) return HiText::cell<true>(m, c);
-        const u8 g = Plain ? glyphs[off[c]] : u8((glyphs[off[c]] & keep[c]) ^ inv[c]);
-        return bgw ^ (diff[c] & kMask.v[4][g]);
-    }
-};
-
-// Whether a run of n groups from column c0 may paint from the words: no
-// column past 47.
-bool words_reach(i32 c0, u32 n, bool scrolled) {
-    return c0 + i32(n) - 1 + (scrolled ? 1 : 0) <= 47;
-}
-
-// Whether a bitmap run of n groups from column c0 may paint from the words:
-// no column past 47, and bitmap bytes of columns -1 to 48 that do not wrap.
-bool words_fit(const MEM &m, i32 c0, u32 n, bool scrolled) {
-    if (!words_reach(c0, n, scrolled)) return false;
-    const u32 go = u32(grram - m.grbase);
-    return go >= 8 && go + 8 * 48 <= m.grmask;
-}
-
 template <class P>
 void recolour_painter(MEM &m) {
     // the background is part of the text words' key
@@ -711,7 +523,7 @@ bool window_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
                 break;
             }
             text_words(m, m.flashon ? 0 : 0x80);
-            done = text.plain ? window_steps<WordsHiText<true>>(m, cpu, r, plan->two, n)
+            done = kept_text.plain ? window_steps<WordsHiText<true>>(m, cpu, r, plan->two, n)
                               : window_steps<WordsHiText<false>>(m, cpu, r, plan->two, n);
             break;
         case R_RV: done = window_steps<RvText>(m, cpu, r, plan->two, n); break;
