@@ -8,11 +8,11 @@
 // nothing. Each table is two halves of 114 slots: single clock first, the
 // double clock half 115 characters in.
 #include "machine/ted_raster.h"
-#include "machine/ted_words.h"
 
 #include <cstring>
 
 #include "machine/cpu.h"
+#include "machine/ted_words.h"
 #include "peripherals/iecbus.h"
 
 u32 k4_raster_lines = 0;

@@ -66,7 +66,10 @@ struct WordsBitmap {
     const u8 *row;  // the line's bitmap byte of column 0
     const u64 *w0, *w1;
     explicit WordsBitmap(MEM &m)
-        : plain(m), row(m.grbase + u32(grram - m.grbase)), w0(&kept_bitmap.w[0][1]), w1(&kept_bitmap.w[1][1]) {}
+        : plain(m),
+          row(m.grbase + u32(grram - m.grbase)),
+          w0(&kept_bitmap.w[0][1]),
+          w1(&kept_bitmap.w[1][1]) {}
     static constexpr bool kBatchForm = true;
 };
 struct WordsHiBitmap : WordsBitmap<HiBitmap> {
@@ -139,8 +142,8 @@ void make_text_words(const MEM &m, u8 hidden);
 // 0x80 in the phase that blanks flashing cells).
 inline void text_words(const MEM &m, u8 hidden) {
     const TextWords &t = kept_text;
-    if (!t.made || t.codes.m != &m || t.codes.gen != codes_gen || t.attrs.m != &m || t.attrs.gen != attrs_gen ||
-        t.hidden != hidden || t.bg != m.mctextcol[0])
+    if (!t.made || t.codes.m != &m || t.codes.gen != codes_gen || t.attrs.m != &m ||
+        t.attrs.gen != attrs_gen || t.hidden != hidden || t.bg != m.mctextcol[0])
         make_text_words(m, hidden);
 }
 
