@@ -156,7 +156,14 @@ print_str:
 
 ; ------------------------------------------------------------ INPUT
 st_inputn:
-        jsr getbyt
+        ; the file's line is read into the input buffer, which in direct mode
+        ; still holds the statement being run: refuse it as INPUT does
+        ldx CURLIN+1
+        inx
+        bne :+
+        ldx #ER_ID
+        jmp error
+:       jsr getbyt
         jsr CHKIN
         jcs ioerr
         stx CHANNL
