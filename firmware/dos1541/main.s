@@ -9,7 +9,7 @@
         .include "dos.inc"
 
         .export reset, init_drive
-        .import bus_atn, job_scan, set_status
+        .import bus_atn, job_scan, set_status, chan_init
 
         .segment "CODE"
 
@@ -74,6 +74,7 @@ reset:  sei
         sta     DCIFR
         lda     #$C0
         sta     DCIER
+        jsr     chan_init
         lda     #73
         jsr     set_status
         cli
@@ -89,11 +90,13 @@ irq:    pha
         pha
         tya
         pha
-        lda     BUSIFR
+        lda     BUSIFR          ; only what is enabled: loaders turn ATN's
+        and     BUSIER          ; interrupt off and keep the timer's
         and     #$02
         beq     @dc
         jsr     bus_atn
 @dc:    lda     DCIFR
+        and     DCIER
         and     #$40
         beq     @out
         lda     DCT1L           ; the flag, taken
