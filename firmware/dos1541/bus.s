@@ -259,10 +259,9 @@ send_byte:
         dex
         bne     @bit
         ldx     #0              ; the listener takes the frame within 1 ms
-@ack:   lda     BUSPB
-        bmi     @atn
-        lsr
-        bcs     @ok
+@ack:   lda     BUSPB           ; (DATA first: all 8 bits have gone, and an
+        lsr                     ; ATN that comes now, whose answer pulls
+        bcs     @ok             ; DATA too, finds the byte taken)
         dex
         bne     @ack
 @atn:   sec
