@@ -8,9 +8,11 @@
 
 #include "drive1541_fixture.h"
 #include "iec_host.h"
+#include "k4_machine.h"
 #include "peripherals/d64.h"
 #include "peripherals/d64_dos.h"
 #include "peripherals/gcr.h"
+#include "peripherals/truedrive.h"
 
 namespace {
 
@@ -384,6 +386,90 @@ TEST_F(DriveChan, TimerLatchSetsTheStepRate) {
     // to find a header)
     EXPECT_NEAR(double(slow), 342000.0, 25000.0);
     EXPECT_NEAR(double(fast), 281000.0, 25000.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Our KERNAL's side: two files read in turn by GET# from BASIC, each GET#
+// a TALK, one byte and an UNTALK, and the "#" buffer by U1 and GET#.
+TEST(TrueDriveBasic, GetFromTwoChannelsInTurn) {
+    K4TempDir dir;
+    const std::string image = dir.file("disk.d64");
+    const std::vector<u8> a = k4_pattern(300, 21), b = k4_pattern(300, 22);
+    ASSERT_TRUE(make_disk(dir, image, {{"ONE", "SEQ", a}, {"TWO", "PRG", b}}));
+    K4Machine k;
+    k.boot();
+    k4_true_drive_on(*k.m);
+    ASSERT_EQ(k4_true_drive_insert(image.c_str()), DRIVE_OK);
+    k.frames(5);
+    k.type("5 OPEN2,8,2,\"ONE,S\":OPEN3,8,3,\"TWO,P\":OPEN4,8,4,\"#\":OPEN15,8,15\r", 2);
+    k.type("10 Z$=CHR$(0):FORI=0TO299:GET#2,A$:GET#3,B$\r", 2);
+    k.type("20 POKE16384+I,ASC(A$+Z$):POKE17408+I,ASC(B$+Z$):NEXT\r", 2);
+    k.type("30 PRINT#15,\"U1 4 0 18 0\":FORI=0TO9:GET#4,A$:POKE18432+I,ASC(A$+Z$):NEXT\r", 2);
+    k.type("40 CLOSE2:CLOSE3:CLOSE4:CLOSE15:PRINT\"DO\"\"NE\"\rRUN\r", 0);
+    bool done = false;
+    for (int f = 0; f < 3000 && !done; f++) {
+        for (int r = 0; r < 25; r++)
+            if (k.text(r) == "DONE") done = true;
+        k.frames(1);
+    }
+    std::string screen;
+    for (int r = 0; r < 25; r++) screen += k.text(r) + "\n";
+    ASSERT_TRUE(done) << screen;
+    EXPECT_EQ(memcmp(k.m->ram + 16384, a.data(), a.size()), 0) << screen;
+    EXPECT_EQ(memcmp(k.m->ram + 17408, b.data(), b.size()), 0);
+    const std::vector<u8> img = k4_read_file(image);
+    EXPECT_EQ(memcmp(k.m->ram + 18432, img.data() + size_t(d64_first_sector(18)) * 256, 10), 0);
+    k4_true_drive_off(*k.m);
+}
+
+}  // namespace
+
+namespace {
+
+// "&": blocks of address, count, bytes and a checksum with end-around carry.
+std::vector<u8> utility_block(u16 addr, const std::vector<u8> &data) {
+    std::vector<u8> b = {u8(addr), u8(addr >> 8), u8(data.size())};
+    b.insert(b.end(), data.begin(), data.end());
+    unsigned sum = 0;
+    for (u8 c : b) {
+        sum += c;
+        if (sum > 255) sum -= 255;
+    }
+    b.push_back(u8(sum));
+    return b;
+}
+
+TEST_F(DriveChan, UtilityFileLoadsItsBlocksAndRuns) {
+    // LDA #$77, STA $02FD, RTS at $0500, then 256 bytes at $0400 (the file
+    // itself comes through buffer 3)
+    std::vector<u8> good = utility_block(0x0500, {0xA9, 0x77, 0x8D, 0xFD, 0x02, 0x60});
+    const std::vector<u8> page = k4_pattern(256, 31);
+    const std::vector<u8> second = utility_block(0x0400, page);
+    good.insert(good.end(), second.begin(), second.end());
+    std::vector<u8> bad = good;
+    bad[9] ^= 1;  // the first block's checksum
+    const std::vector<u8> cut(good.begin(), good.end() - 40);
+    start({{"UTIL", "USR", good}, {"BAD", "USR", bad}, {"CUT", "USR", cut}});
+    struct Case {
+        const char *cmd;
+        int code;
+    };
+    const Case cases[] = {{"&BAD", 50}, {"&CUT", 51}, {"&NONE", 39}, {"&0:UTIL", 0}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(h.command(c.cmd));
+        EXPECT_EQ(h.code(), c.code) << c.cmd;
+    }
+    h.wait(2000);
+    EXPECT_EQ(d->ram[0x2FD], 0x77);
+    EXPECT_EQ(memcmp(d->ram + 0x400, page.data(), 256), 0);
+    // its buffer was given back
+    for (int sa = 2; sa < 6; sa++) {
+        ASSERT_TRUE(h.open(sa, "#"));
+        EXPECT_EQ(h.code(), 0) << sa;
+    }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
         .export chan_init, chan_close, close_all, chan_byte, chan_next
         .export chan_put, buf_alloc, buf_take, buf_ptr, blk_read, blk_job
-        .export file_block, job_fail, no_channel
+        .export file_block, file_next, job_fail, no_channel
         .import do_job, set_status, list_peek, list_next, wr_byte, wr_close
 
         .segment "CODE4"
@@ -148,11 +148,18 @@ chan_next:
         bne     :+
         jmp     list_next
 :       cmp     #K_FILE
-        bne     @out
+        beq     file_next
+@out:   rts
+@inc:   inc     BPOS,x
+        rts
+
+; The file in buffer X on to its next byte (the next block read when
+; this one is done; K_END after the last).
+file_next:
         lda     BPOS,x
         cmp     BEND,x
         beq     @block
-@inc:   inc     BPOS,x
+        inc     BPOS,x
 @out:   rts
 @block: lda     BTRK,x
         beq     @end

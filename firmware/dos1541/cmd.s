@@ -5,7 +5,7 @@
 
         .export set_status, get_byte, next_byte, run_pending, syntax
         .import reset, open_file, do_job, chan_byte, chan_next
-        .import block_cmd, user_block
+        .import block_cmd, user_block, utility
 
         .segment "CODE"
 
@@ -41,7 +41,10 @@ command:
         beq     user
         cmp     #'I'
         beq     init
-        cmp     #'B'
+        cmp     #'&'
+        bne     :+
+        jmp     utility
+:       cmp     #'B'
         bne     syntax
         jmp     block_cmd
 @out:   rts
@@ -229,25 +232,33 @@ set_status:
         lda     #','
         sta     STBUF,x
         inx
-        ; the text of the code
+        ; the text of the code (the table is longer than a page)
+        lda     #<msgs
+        sta     MSGW
+        lda     #>msgs
+        sta     MSGW + 1
         ldy     #0
-@find:  lda     msgs,y
+@find:  lda     (MSGW),y
         cmp     #$FF
         beq     @none
         cmp     ERRNO
         beq     @copy
-:       iny
-        lda     msgs,y
+:       jsr     @adv
+        lda     (MSGW),y
         bne     :-
-        iny
-        bne     @find
-@copy:  iny
-@text:  lda     msgs,y
+        jsr     @adv
+        jmp     @find
+@adv:   inc     MSGW
+        bne     :+
+        inc     MSGW + 1
+:       rts
+@copy:  jsr     @adv
+@text:  lda     (MSGW),y
         beq     @nums
         sta     STBUF,x
         inx
-        iny
-        bne     @text
+        jsr     @adv
+        jmp     @text
 @none:  lda     #'?'
         sta     STBUF,x
         inx
@@ -298,6 +309,9 @@ msgs:   .byte   0, " OK", 0
         .byte   29, "DISK ID MISMATCH", 0
         .byte   30, "SYNTAX ERROR", 0
         .byte   31, "SYNTAX ERROR", 0
+        .byte   39, "FILE NOT FOUND", 0
+        .byte   50, "RECORD NOT PRESENT", 0
+        .byte   51, "OVERFLOW IN RECORD", 0
         .byte   62, "FILE NOT FOUND", 0
         .byte   64, "FILE TYPE MISMATCH", 0
         .byte   65, "NO BLOCK", 0
