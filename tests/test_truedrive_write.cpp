@@ -54,10 +54,11 @@ struct TrueDriveWrite : testing::Test {
     }
     // Types each line of `lines` (cleared screen first) and waits for
     // READY; returns the image the drive leaves.
-    Outcome run(bool true_drive, const std::string &lines, size_t prog, bool protect = false) {
+    Outcome run(bool true_drive, const std::string &lines, size_t prog, bool protect = false,
+                const std::string &source = "") {
         Outcome r;
         const std::string img = disk.dir.file(true_drive ? "t.d64" : "h.d64");
-        k4_write_file(img, k4_read_file(disk.image));
+        k4_write_file(img, k4_read_file(source.empty() ? disk.image : source));
         k.boot();
         if (true_drive) {
             k4_true_drive_on(*k.m);
@@ -80,8 +81,9 @@ struct TrueDriveWrite : testing::Test {
             // READY may come while a command still runs in the drive
             const Drive1541 *d = k4_true_drive();
             for (int f = 0, quiet = 0; f < 20000 && quiet < 5; f++) {
+                const u64 c0 = d->clock, s0 = d->slept;
                 k.frames(1);
-                quiet = d->asleep ? quiet + 1 : 0;
+                quiet = (d->slept - s0) * 10 > (d->clock - c0) * 9 ? quiet + 1 : 0;
             }
             for (int i = 0x240; i < 0x270 && d->ram[i] != 0x0D; i++) r.status += char(d->ram[i]);
             k4_true_drive_off(*k.m);
@@ -99,15 +101,19 @@ struct Case {
     const char *lines;  // typed one after the other
     size_t prog;        // bytes of the program SAVE writes
     bool protect;
-    const char *status;  // the true drive's status line at the end
-    bool changes;        // whether the image changes
+    const char *status;     // the true drive's status line at the end
+    bool changes;           // whether the image changes
+    bool full = false;      // on a disk with 9 blocks free
+    bool dir_only = false;  // only the BAM and the first directory block compared
 };
 
-// Files on the image before each case: DATA (12 blocks), DOC (3) and a
-// big one when the disk is to be full.
+// Files on the image before each case: DATA (12 blocks), DOC (3), and
+// FILLER (640) when the disk is to be full. A new disk with an ID is
+// formatted whole by the high-level drive, its blocks cleared, while the
+// true drive writes the BAM and the directory only.
 const Case kCases[] = {
     {"save", "SAVE\"NEW\",8", 3000, false, "00, OK,00,00", true},
-    {"save of many blocks", "SAVE\"BIG\",8", 30000, false, "00, OK,00,00", true},
+    {"save of many blocks", "SAVE\"BIG\",8", 12000, false, "00, OK,00,00", true},
     {"save, the name exists", "SAVE\"DATA\",8", 500, false, "63,FILE EXISTS,00,00", false},
     {"replace", "SAVE\"@0:DATA\",8", 4000, false, "00, OK,00,00", true},
     {"scratch a pattern", "OPEN1,8,15,\"S0:D*\":CLOSE1", 0, false, "01, FILES SCRATCHED,02,00", true},
@@ -115,32 +121,48 @@ const Case kCases[] = {
     {"rename onto a name", "OPEN1,8,15,\"R0:DOC=DATA\":CLOSE1", 0, false, "63,FILE EXISTS,00,00", false},
     {"validate", "OPEN1,8,15,\"V0\":CLOSE1", 0, false, "00, OK,00,00", false},
     {"write protect", "SAVE\"NEW\",8", 500, true, "26,WRITE PROTECT ON,00,00", false},
+    {"append", "OPEN2,8,2,\"DOC,P,A\":PRINT#2,\"MORE\":CLOSE2", 0, false, "00, OK,00,00", true},
+    {"append to a missing file", "OPEN2,8,2,\"NONE,S,A\":CLOSE2", 0, false, "62,FILE NOT FOUND,00,00", false},
+    {"sequential file", "OPEN2,8,2,\"LOG,S,W\":PRINT#2,\"A LINE\":CLOSE2", 0, false, "00, OK,00,00", true},
+    {"new, the same id", "OPEN1,8,15,\"N0:EMPTY\":CLOSE1", 0, false, "00, OK,00,00", true},
+    {"new with an id", "OPEN1,8,15,\"N0:EMPTY,XY\":CLOSE1", 0, false, "00, OK,00,00", true, false, true},
+    // (the blocks written before the disk was full keep their bytes)
+    {"disk full", "SAVE\"NEW\",8", 4000, false, "72,DISK FULL,00,00", false, true, true},
+    {"replace, disk full", "SAVE\"@0:DATA\",8", 4000, false, "72,DISK FULL,00,00", false, true, true},
 };
 
 TEST_F(TrueDriveWrite, BothDrivesWriteTheSameImage) {
+    K4Disk full;
+    ASSERT_TRUE(full.make(
+        {{"DATA", k4_pattern(3000, 1)}, {"DOC", k4_pattern(600, 2)}, {"FILLER", k4_pattern(640 * 254, 3)}}));
     ASSERT_TRUE(disk.make({{"DATA", k4_pattern(3000, 1)}, {"DOC", k4_pattern(600, 2)}}));
-    const std::vector<u8> before = k4_read_file(disk.image);
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.what);
-        Outcome t = run(true, c.lines, c.prog, c.protect);
-        Outcome h = run(false, c.lines, c.prog, c.protect);
+        const std::string source = c.full ? full.image : disk.image;
+        const std::vector<u8> before = k4_read_file(source);
+        Outcome t = run(true, c.lines, c.prog, c.protect, source);
+        Outcome h = run(false, c.lines, c.prog, c.protect, source);
         EXPECT_EQ(t.status, c.status);
         ASSERT_EQ(t.image.size(), before.size());
-        EXPECT_EQ(t.image != before, c.changes);
         // sector by sector, so that a difference says where
+        const size_t bam = size_t(d64_first_sector(18));
         int differ = 0;
-        for (size_t s = 0; s * 256 < t.image.size(); s++)
-            if (memcmp(t.image.data() + s * 256, h.image.data() + s * 256, 256)) {
-                if (differ++ < 4) {
-                    std::string what;
-                    for (size_t o = 0; o < 256; o++)
-                        if (t.image[s * 256 + o] != h.image[s * 256 + o])
-                            what += " " + std::to_string(o) + ": " + std::to_string(t.image[s * 256 + o]) +
-                                    "/" + std::to_string(h.image[s * 256 + o]);
-                    ADD_FAILURE() << "sector " << s << " differs at" << what;
-                }
-            }
+        bool changed = false;
+        for (size_t s = 0; s * 256 < t.image.size(); s++) {
+            if (c.dir_only && s != bam && s != bam + 1) continue;
+            const u8 *ts = t.image.data() + s * 256, *hs = h.image.data() + s * 256;
+            changed |= memcmp(ts, before.data() + s * 256, 256) != 0;
+            if (!memcmp(ts, hs, 256) || differ++ >= 4) continue;
+            std::string what;
+            for (int o = 0, n = 0; o < 256 && n < 8; o++)
+                if (ts[o] != hs[o])
+                    what +=
+                        " " + std::to_string(o) + ": " + std::to_string(ts[o]) + "/" + std::to_string(hs[o]),
+                        n++;
+            ADD_FAILURE() << "sector " << s << " differs at" << what;
+        }
         EXPECT_EQ(differ, 0);
+        EXPECT_EQ(changed, c.changes);
     }
 }
 

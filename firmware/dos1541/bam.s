@@ -59,6 +59,10 @@ bam_flush:
         lda     BAMST
         and     #$40
         beq     @out
+        lda     #18             ; (N builds it without reading it first)
+        sta     JOBTS + 2 * BAMJOB
+        lda     #0
+        sta     JOBTS + 2 * BAMJOB + 1
         lda     #$90
         sta     JOBS + BAMJOB
         ldx     #BAMJOB

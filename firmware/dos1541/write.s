@@ -10,7 +10,8 @@
 ; still allocated, then frees the old chain and points the entry at the
 ; new one, so that a full disk leaves the old file whole. A disk full
 ; while writing frees every block the file took (the BAM read again) and
-; takes the new entry out: nothing half written stays on the disk.
+; takes the new entry out: the directory and the BAM are as before (the
+; freed blocks keep what was written to them).
 
         .include "dos.inc"
 
@@ -61,12 +62,32 @@ wr_open:
         cmp     #J_OK
         beq     :+
         jmp     @jerr
-:       lda     CMDBUF
+:       lda     FMODE           ; ,A: a closed file of the type asked for,
+        cmp     #'A'            ; copied into a new chain (as "@" does)
+        bne     @nappend
+        ldy     ENTRY
+        lda     (WBP),y
+        bpl     @nf
+        and     #$07
+        beq     @nf
+        cmp     #4
+        beq     @mism
+        ldx     FTYPE
+        beq     :+
+        cmp     FTYPE
+        bne     @mism
+:       sta     WTYPE
+        lda     #$10
+        sta     WSTATE
+        bne     @old
+@nappend:
+        lda     CMDBUF
         cmp     #'@'
         beq     :+
         jmp     @exists
-:
-        ldy     ENTRY           ; the old chain, freed at the CLOSE
+:       lda     #0
+        sta     WSTATE
+@old:   ldy     ENTRY           ; the old chain, freed at the CLOSE
         lda     (WBP),y
         bpl     :+              ; (an unclosed file or DEL has none)
         and     #$07
@@ -83,10 +104,19 @@ wr_open:
         sta     WDS
         lda     ENTRY
         sta     WDE
-        lda     #$A0
+        lda     WSTATE
+        ora     #$A0
         sta     WSTATE
         bne     @first
-@new:   jsr     new_entry
+@nf:    lda     #62
+        .byte   $2C
+@mism:  lda     #64
+        jsr     set_status
+        jmp     @drop
+@new:   lda     FMODE
+        cmp     #'A'
+        beq     @nf
+        jsr     new_entry
         bcs     @drop
         lda     #0              ; (WOT held the last directory block)
         sta     WOT
@@ -108,7 +138,11 @@ wr_open:
         lda     #0
         sta     WBLK + 1
         jsr     set_status
-        clc
+        lda     WSTATE          ; ,A: the old bytes first
+        and     #$10
+        beq     :+
+        jsr     copy_old
+:       clc
         rts
 @full:  lda     WSTATE          ; nothing written: taken back (status 72)
         ora     #$40
@@ -128,6 +162,82 @@ wr_open:
 no_chan:
         jsr     no_channel
         sec
+        rts
+
+; ,A: the bytes of the old file (WOT/WOS) through wr_byte, read block
+; by block into a buffer of their own (DBP). A failure (a full disk, a
+; read error) leaves the file failed with the status set.
+copy_old:
+        jsr     buf_alloc
+        bcc     :+
+        jsr     no_channel
+        lda     WSTATE
+        ora     #$40
+        sta     WSTATE
+        rts
+:       lda     #K_SYS
+        sta     BKIND,x
+        txa
+        clc
+        adc     #$03
+        sta     DBP + 1
+        lda     #0
+        sta     DBP
+        lda     WOT
+        ldy     WOS
+@blk:   ldx     WBUF            ; rd_blk reads into WBUF: lent for the read
+        stx     WCNT            ; (WCNT is free while a file is written)
+        pha
+        lda     DBP + 1
+        sec
+        sbc     #$03
+        sta     WBUF
+        pla
+        jsr     rd_blk
+        ldx     WCNT
+        stx     WBUF
+        cmp     #J_OK
+        beq     :+
+        jsr     job_err
+        jmp     @fail
+:       ldy     #2
+@byte:  sty     WCNT
+        ldy     #0
+        lda     (DBP),y
+        bne     @send
+        iny                     ; the last block: up to its last byte
+        lda     (DBP),y
+        cmp     WCNT
+        bcc     @done
+@send:  ldy     WCNT
+        lda     (DBP),y
+        jsr     wr_byte
+        lda     WSTATE
+        and     #$40
+        bne     @done
+        ldy     WCNT
+        iny
+        bne     @byte
+        ldy     #1              ; on to the linked block
+        lda     (DBP),y
+        tax
+        dey
+        lda     (DBP),y
+        beq     @done
+        pha
+        txa
+        tay
+        pla
+        jmp     @blk
+@fail:  lda     WSTATE
+        ora     #$40
+        sta     WSTATE
+@done:  lda     DBP + 1
+        sec
+        sbc     #$03
+        tax
+        lda     #K_FREE
+        sta     BKIND,x
         rts
 
 ; A byte of the file.
@@ -261,9 +371,13 @@ wr_close:
         ldy     WDS
         jsr     rd_blk
         bne     @end
-        ldy     WDE
+        ldy     WDE             ; the whole entry cleared, as before
+        ldx     #30
         lda     #0
-        sta     (WBP),y
+:       sta     (WBP),y
+        iny
+        dex
+        bne     :-
         lda     WDT
         ldy     WDS
         jsr     wr_blk
