@@ -249,33 +249,112 @@ encode_block:
         bpl     @grp
         rts
 
-; GIN (4 bytes) to GOUT (5 GCR bytes), high nibble first.
-enc4:   ldx     #0
-@byte:  lda     GIN,x
+; GIN (4 bytes) to GOUT (5 GCR bytes), high nibble first: the eight
+; 5-bit codes c0-c7 packed as
+;   c0 c0 c0 c0 c0 c1 c1 c1 | c1 c1 c2 c2 c2 c2 c2 c3 | c3 c3 c3 c3 c4 c4 c4 c4
+;   c4 c5 c5 c5 c5 c5 c6 c6 | c6 c6 c6 c7 c7 c7 c7 c7
+; (about 200 cycles a group; the block takes some 13 ms).
+enc4:   lda     GIN             ; c0 c1
         lsr
         lsr
         lsr
         lsr
-        jsr     @nib
-        lda     GIN,x
+        tax
+        lda     GCRENC,x
+        asl
+        asl
+        asl
+        sta     GOUT
+        lda     GIN
         and     #$0F
-        jsr     @nib
-        inx
-        cpx     #4
-        bne     @byte
-        rts
-@nib:   tay
-        lda     GCRENC,y
-        asl                     ; the five bits to the top
+        tax
+        lda     GCRENC,x        ; c1: 3 bits to GOUT, 2 to GOUT+1
+        tay
+        lsr
+        lsr
+        ora     GOUT
+        sta     GOUT
+        tya
+        ror                     ; the low 2 bits to the top of GOUT+1
+        ror
+        ror
+        and     #$C0
+        sta     GOUT + 1
+        lda     GIN + 1         ; c2 c3
+        lsr
+        lsr
+        lsr
+        lsr
+        tax
+        lda     GCRENC,x
+        asl
+        ora     GOUT + 1
+        sta     GOUT + 1
+        lda     GIN + 1
+        and     #$0F
+        tax
+        lda     GCRENC,x        ; c3: 1 bit to GOUT+1, 4 to GOUT+2
+        tay
+        lsr
+        lsr
+        lsr
+        lsr
+        ora     GOUT + 1
+        sta     GOUT + 1
+        tya
         asl
         asl
-        ldy     #5
-@bit:   asl
-        rol     GOUT + 4
-        rol     GOUT + 3
-        rol     GOUT + 2
-        rol     GOUT + 1
-        rol     GOUT
-        dey
-        bne     @bit
+        asl
+        asl
+        sta     GOUT + 2
+        lda     GIN + 2         ; c4 c5
+        lsr
+        lsr
+        lsr
+        lsr
+        tax
+        lda     GCRENC,x        ; c4: 4 bits to GOUT+2, 1 to GOUT+3
+        tay
+        lsr
+        ora     GOUT + 2
+        sta     GOUT + 2
+        tya
+        lsr
+        lda     #0
+        ror
+        sta     GOUT + 3
+        lda     GIN + 2
+        and     #$0F
+        tax
+        lda     GCRENC,x
+        asl
+        asl
+        ora     GOUT + 3
+        sta     GOUT + 3
+        lda     GIN + 3         ; c6 c7
+        lsr
+        lsr
+        lsr
+        lsr
+        tax
+        lda     GCRENC,x        ; c6: 2 bits to GOUT+3, 3 to GOUT+4
+        tay
+        lsr
+        lsr
+        lsr
+        ora     GOUT + 3
+        sta     GOUT + 3
+        tya
+        asl
+        asl
+        asl
+        asl
+        asl
+        sta     GOUT + 4
+        lda     GIN + 3
+        and     #$0F
+        tax
+        lda     GCRENC,x
+        ora     GOUT + 4
+        sta     GOUT + 4
         rts
