@@ -96,19 +96,21 @@ struct TrueDriveWrite : testing::Test {
     }
 };
 
+enum Start { PLAIN, FULL, UNCLOSED };
+
 struct Case {
     const char *what;
     const char *lines;  // typed one after the other
     size_t prog;        // bytes of the program SAVE writes
     bool protect;
-    const char *status;     // the true drive's status line at the end
-    bool changes;           // whether the image changes
-    bool full = false;      // on a disk with 9 blocks free
+    const char *status;  // the true drive's status line at the end
+    bool changes;        // whether the image changes
+    Start on = PLAIN;
     bool dir_only = false;  // only the BAM and the first directory block compared
 };
 
-// Files on the image before each case: DATA (12 blocks), DOC (3), and
-// FILLER (640) when the disk is to be full. A new disk with an ID is
+// Files on the image before each case: DATA (12 blocks) and DOC (3);
+// FULL adds FILLER (640, 9 blocks left), UNCLOSED leaves DOC unclosed. A new disk with an ID is
 // formatted whole by the high-level drive, its blocks cleared, while the
 // true drive writes the BAM and the directory only.
 const Case kCases[] = {
@@ -120,15 +122,16 @@ const Case kCases[] = {
     {"rename", "OPEN1,8,15,\"R0:FRESH=DATA\":CLOSE1", 0, false, "00, OK,00,00", true},
     {"rename onto a name", "OPEN1,8,15,\"R0:DOC=DATA\":CLOSE1", 0, false, "63,FILE EXISTS,00,00", false},
     {"validate", "OPEN1,8,15,\"V0\":CLOSE1", 0, false, "00, OK,00,00", false},
+    {"validate drops an unclosed file", "OPEN1,8,15,\"V0\":CLOSE1", 0, false, "00, OK,00,00", true, UNCLOSED},
     {"write protect", "SAVE\"NEW\",8", 500, true, "26,WRITE PROTECT ON,00,00", false},
     {"append", "OPEN2,8,2,\"DOC,P,A\":PRINT#2,\"MORE\":CLOSE2", 0, false, "00, OK,00,00", true},
     {"append to a missing file", "OPEN2,8,2,\"NONE,S,A\":CLOSE2", 0, false, "62,FILE NOT FOUND,00,00", false},
     {"sequential file", "OPEN2,8,2,\"LOG,S,W\":PRINT#2,\"A LINE\":CLOSE2", 0, false, "00, OK,00,00", true},
     {"new, the same id", "OPEN1,8,15,\"N0:EMPTY\":CLOSE1", 0, false, "00, OK,00,00", true},
-    {"new with an id", "OPEN1,8,15,\"N0:EMPTY,XY\":CLOSE1", 0, false, "00, OK,00,00", true, false, true},
+    {"new with an id", "OPEN1,8,15,\"N0:EMPTY,XY\":CLOSE1", 0, false, "00, OK,00,00", true, PLAIN, true},
     // (the blocks written before the disk was full keep their bytes)
-    {"disk full", "SAVE\"NEW\",8", 4000, false, "72,DISK FULL,00,00", false, true, true},
-    {"replace, disk full", "SAVE\"@0:DATA\",8", 4000, false, "72,DISK FULL,00,00", false, true, true},
+    {"disk full", "SAVE\"NEW\",8", 4000, false, "72,DISK FULL,00,00", false, FULL, true},
+    {"replace, disk full", "SAVE\"@0:DATA\",8", 4000, false, "72,DISK FULL,00,00", false, FULL, true},
 };
 
 TEST_F(TrueDriveWrite, BothDrivesWriteTheSameImage) {
@@ -136,9 +139,15 @@ TEST_F(TrueDriveWrite, BothDrivesWriteTheSameImage) {
     ASSERT_TRUE(full.make(
         {{"DATA", k4_pattern(3000, 1)}, {"DOC", k4_pattern(600, 2)}, {"FILLER", k4_pattern(640 * 254, 3)}}));
     ASSERT_TRUE(disk.make({{"DATA", k4_pattern(3000, 1)}, {"DOC", k4_pattern(600, 2)}}));
+    std::vector<u8> img = k4_read_file(disk.image);
+    const size_t doc = size_t(d64_first_sector(18) + 1) * 256 + 32 + 2;
+    ASSERT_EQ(img[doc], 0x82);
+    img[doc] = 0x02;
+    const std::string unclosed = disk.dir.file("unclosed.d64");
+    k4_write_file(unclosed, img);
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.what);
-        const std::string source = c.full ? full.image : disk.image;
+        const std::string source = c.on == FULL ? full.image : c.on == UNCLOSED ? unclosed : disk.image;
         const std::vector<u8> before = k4_read_file(source);
         Outcome t = run(true, c.lines, c.prog, c.protect, source);
         Outcome h = run(false, c.lines, c.prog, c.protect, source);
