@@ -47,7 +47,7 @@ command:
 :       cmp     #'B'
         bne     :+
         jmp     block_cmd
-:       ldx     #3              ; S, R, V, N: the disk changed
+:       ldx     #4              ; S, R, V, N, C: the disk changed
 :       cmp     dcmds,x
         beq     @disk
         dex
@@ -305,7 +305,7 @@ put_dec:
         rts
 
 ; code, text, 0; the list ends with a code of 0 after the last text
-dcmds:  .byte   "SRVN"
+dcmds:  .byte   "SRVNC"
 
 msgs:   .byte   0, " OK", 0
         .byte   1, " FILES SCRATCHED", 0

@@ -1,7 +1,8 @@
-; The commands that change the disk: S (scratch), R (rename), V
-; (validate), N (new). Each reads the BAM afresh and writes it back once
-; at the end. They work through the writer's buffer, so while a file is
-; being written they answer 70 NO CHANNEL.
+; The commands that change the disk: S (scratch), R (rename), C (copy,
+; concatenate), V (validate), N (new). Each reads the BAM afresh and
+; writes it back once at the end. They work through the writer's buffer
+; (C writes its file as a SAVE does), so while a file is being written
+; they answer 70 NO CHANNEL.
 ;
 ; N writes the BAM and an empty directory only, with the new ID in the
 ; BAM when one is given: the tracks are not formatted again, the blocks
@@ -13,6 +14,7 @@
         .import set_status, match, syntax
         .import take_buf, drop_buf, rd_blk, wr_blk, dir_scan, job_err
         .import plain_name, chain_free, chain_mark, clear_buf
+        .import dbp_take, dbp_drop, rd_dbp, copy_chain, wr_open, wr_close
         .import bam_ready, bam_alloc, bam_flush, sectors_in
 
         .segment "CODE2"
@@ -28,6 +30,10 @@ disk_cmd:
         bpl     :+
         lda     #70
         jmp     set_status
+:       lda     CMDBUF          ; C writes a file: the writer's own buffer
+        cmp     #'C'
+        bne     :+
+        jmp     copy
 :       jsr     take_buf
         bcs     @out
         lda     #0
@@ -445,4 +451,157 @@ validate_free:
         lda     BT
         cmp     #36
         bcc     @trk
+        rts
+
+; C0:new=old[,old ...]: the files one after the other as a new file of
+; the first one's type, written as a SAVE writes. 63 when the new name is
+; taken, 62 when a file to copy is not there (or not closed), 64 for a
+; relative file, 30 for a name that is not plain. A failure leaves the
+; directory and the BAM as they were.
+copy:   jsr     after_colon
+        sty     NAMEST
+        lda     #'='
+        jsr     name_to
+        cpy     CMDLEN
+        bcs     @bad
+        jsr     plain_name
+        bcs     @bad
+        lda     NAMEST          ; the new name, kept while the first old
+        sta     WFT             ; one is looked for
+        lda     NAMELEN
+        sta     WFS
+        jsr     dbp_take
+        bcc     :+
+        rts
+:       ldy     WFS
+        iny
+        jsr     src_name
+        bcs     @drop
+        jsr     find_src
+        bcs     @drop
+        cpx     #4
+        beq     @rel
+        lda     WFS             ; where the old names start, kept
+        pha
+        lda     WFT
+        sta     NAMEST
+        lda     WFS
+        sta     NAMELEN
+        lda     #0
+        sta     FMODE
+        lda     DBP + 1         ; (wr_open's look at the directory moves DBP)
+        pha
+        txa
+        jsr     wr_open
+        pla
+        sta     DBP + 1
+        lda     #0
+        sta     DBP
+        pla
+        bcs     @drop
+        tay
+        iny
+@src:   jsr     src_name
+        bcs     @fail
+        lda     NAMELEN
+        pha
+        jsr     find_src
+        bcs     @failp
+        cpx     #4
+        beq     @relp
+        jsr     copy_chain
+        pla
+        tay
+        lda     WSTATE
+        and     #$40
+        bne     @close
+        iny
+        cpy     CMDLEN
+        bcc     @src
+@close: jsr     wr_close
+@drop:  jmp     dbp_drop
+@bad:   lda     #30
+        jmp     set_status
+@rel:   lda     #64
+        jsr     set_status
+        jmp     @drop
+@relp:  lda     #64
+        jsr     set_status
+@failp: pla
+@fail:  lda     WSTATE          ; the new file taken back at the close
+        ora     #$40
+        sta     WSTATE
+        bne     @close
+
+; Y = the start of an old name in CMDBUF: NAMEST/NAMELEN (up to a comma).
+; C set with 30 when it is not a plain name.
+src_name:
+        sty     NAMEST
+        jsr     skip_drive
+        sty     NAMEST
+        lda     #','
+        jsr     name_to
+        jsr     plain_name
+        bcc     @out
+        lda     #30
+        jsr     set_status
+        sec
+@out:   rts
+
+; The closed file named CMDBUF[NAMEST, NAMELEN), looked for through DBP's
+; buffer: C clear with A/Y its first block and X its type; C set with 62
+; (or a read error) in the status.
+find_src:
+        lda     #18
+        sta     DIRTRK
+        lda     #1
+        sta     DIRSEC
+        lda     #19             ; a chain that loops ends all the same
+        sta     GCNT
+@blk:   dec     GCNT
+        beq     @none
+        lda     DIRTRK
+        ldy     DIRSEC
+        jsr     rd_dbp
+        beq     :+
+        jsr     job_err
+        sec
+        rts
+:       lda     #2
+        sta     ENTRY
+@ent:   ldy     ENTRY
+        lda     (DBP),y
+        bpl     @skip
+        and     #$07
+        beq     @skip
+        jsr     match
+        bcs     @skip
+        ldy     ENTRY
+        lda     (DBP),y
+        and     #$07
+        tax
+        iny
+        lda     (DBP),y
+        pha
+        iny
+        lda     (DBP),y
+        tay
+        pla
+        clc
+        rts
+@skip:  lda     ENTRY
+        clc
+        adc     #32
+        sta     ENTRY
+        bcc     @ent
+        ldy     #1
+        lda     (DBP),y
+        sta     DIRSEC
+        dey
+        lda     (DBP),y
+        sta     DIRTRK
+        bne     @blk
+@none:  lda     #62
+        jsr     set_status
+        sec
         rts

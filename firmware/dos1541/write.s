@@ -18,6 +18,7 @@
         .export wr_open, wr_byte, wr_close
         .export take_buf, drop_buf, rd_blk, wr_blk, dir_scan, job_err
         .export plain_name, chain_free, chain_mark, clear_buf
+        .export dbp_take, dbp_drop, rd_dbp, copy_chain
         .import do_job, set_status, buf_alloc, match, no_channel
         .import bam_ready, bam_next, bam_alloc, bam_free, bam_flush
         .import sectors_in, free_from
@@ -168,12 +169,24 @@ no_chan:
 ; by block into a buffer of their own (DBP). A failure (a full disk, a
 ; read error) leaves the file failed with the status set.
 copy_old:
-        jsr     buf_alloc
+        jsr     dbp_take
         bcc     :+
-        jsr     no_channel
         lda     WSTATE
         ora     #$40
         sta     WSTATE
+        rts
+:       lda     WOT
+        ldy     WOS
+        jsr     copy_chain
+        jmp     dbp_drop
+
+; DBP = a buffer of its own, for reading beside the writer's. C set (70)
+; when none is free.
+dbp_take:
+        jsr     buf_alloc
+        bcc     :+
+        jsr     no_channel
+        sec
         rts
 :       lda     #K_SYS
         sta     BKIND,x
@@ -183,10 +196,22 @@ copy_old:
         sta     DBP + 1
         lda     #0
         sta     DBP
-        lda     WOT
-        ldy     WOS
-@blk:   ldx     WBUF            ; rd_blk reads into WBUF: lent for the read
-        stx     WCNT            ; (WCNT is free while a file is written)
+        clc
+        rts
+
+dbp_drop:
+        lda     DBP + 1
+        sec
+        sbc     #$03
+        tax
+        lda     #K_FREE
+        sta     BKIND,x
+        rts
+
+; Block A/Y into DBP's buffer (rd_blk reads into WBUF, lent for it; WCNT
+; is free while a file is written). A = the result, Z set if OK.
+rd_dbp: ldx     WBUF
+        stx     WCNT
         pha
         lda     DBP + 1
         sec
@@ -197,6 +222,13 @@ copy_old:
         ldx     WCNT
         stx     WBUF
         cmp     #J_OK
+        rts
+
+; The data bytes of the chain from A/Y through wr_byte, read block by
+; block into DBP's buffer. A failure (a full disk, a read error) leaves
+; the file failed with the status set.
+copy_chain:
+@blk:   jsr     rd_dbp
         beq     :+
         jsr     job_err
         jmp     @fail
@@ -232,13 +264,7 @@ copy_old:
 @fail:  lda     WSTATE
         ora     #$40
         sta     WSTATE
-@done:  lda     DBP + 1
-        sec
-        sbc     #$03
-        tax
-        lda     #K_FREE
-        sta     BKIND,x
-        rts
+@done:  rts
 
 ; A byte of the file.
 wr_byte:
