@@ -281,6 +281,11 @@ TEST_F(DriveChan, ChangedIdGives29UntilTaken) {
     ASSERT_EQ(d->insert(image.c_str()), DRIVE_OK);
     ASSERT_TRUE(h.open(3, "DATA"));
     EXPECT_EQ(h.code(), 0);
+    // the open read the file's first block last: loaders take it from
+    // $18/$19 (and the track under the head from $22)
+    EXPECT_EQ(d->ram[0x18], sector(18, 1)[3]);
+    EXPECT_EQ(d->ram[0x19], sector(18, 1)[4]);
+    EXPECT_EQ(d->ram[0x22], sector(18, 1)[3]);
     EXPECT_TRUE(h.read(3) == files[0].bytes);
     EXPECT_EQ(d->ram[0x12], 'K');
     EXPECT_EQ(d->ram[0x13], '4');
