@@ -478,3 +478,37 @@ TEST_F(DriveChan, UtilityFileLoadsItsBlocksAndRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// A directory whose chain comes back on itself, and a file whose link
+// leaves the disk: the listing and the search end, the read stops at the
+// broken link with 66, and the head is not sent past the stop.
+TEST_F(DriveChan, BrokenChainsEnd) {
+    start({{"FIRST", "PRG", k4_pattern(2000, 1)}, {"SECOND", "PRG", k4_pattern(300, 2)}});
+    const size_t dir = size_t(d64_first_sector(18) + 1) * 256;
+    const size_t first = size_t(d64_first_sector(img[dir + 3]) + img[dir + 4]) * 256;
+    img[dir] = 18;  // 18/1 links to itself
+    img[dir + 1] = 1;
+    img[first] = 50;  // FIRST's first block links to track 50
+    ASSERT_TRUE(k4_write_file(image, img));
+    ASSERT_EQ(d->insert(image.c_str()), DRIVE_OK);
+    ASSERT_TRUE(h.open(2, "NOPE"));
+    EXPECT_EQ(h.code(), 62);
+    ASSERT_TRUE(h.open(2, "$"));
+    bool ended;
+    const std::vector<u8> list = h.read(2, 70000, &ended);
+    EXPECT_TRUE(ended);
+    EXPECT_LT(list.size(), 18u * 2 * 32 + 100) << "18 blocks at most";
+    ASSERT_TRUE(h.close(2));
+    ASSERT_TRUE(h.open(3, "FIRST"));
+    EXPECT_EQ(h.code(), 0);
+    const std::vector<u8> got = h.read(3, 70000, &ended);
+    EXPECT_EQ(got.size(), 254u);
+    EXPECT_EQ(h.status().substr(0, 29), "66,ILLEGAL TRACK OR SECTOR,50");
+    ASSERT_TRUE(h.open(3, "SECOND"));
+    EXPECT_EQ(h.code(), 0);
+    EXPECT_EQ(h.read(3).size(), 300u);
+}
+
+}  // namespace
