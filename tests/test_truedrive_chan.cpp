@@ -149,6 +149,10 @@ TEST_F(DriveChan, OpenChecksTypesAndNames) {
         ASSERT_TRUE(h.open(2, c.name));
         EXPECT_EQ(h.code(), c.code) << c.name;
     }
+    // a LOAD (secondary address 0) reads even a name that starts with @
+    ASSERT_TRUE(h.open(0, "@0:DELTA"));
+    EXPECT_EQ(h.code(), 0);
+    EXPECT_EQ(h.read(0).size(), 600u);
 }
 
 TEST_F(DriveChan, BufferChannelReadsAndWritesItsBuffer) {
