@@ -5,7 +5,7 @@
 
         .export set_status, get_byte, next_byte, run_pending, syntax
         .import reset, open_file, do_job, chan_byte, chan_next
-        .import block_cmd, user_block, utility
+        .import block_cmd, user_block, utility, disk_cmd
 
         .segment "CODE"
 
@@ -45,8 +45,15 @@ command:
         bne     :+
         jmp     utility
 :       cmp     #'B'
-        bne     syntax
+        bne     :+
         jmp     block_cmd
+:       ldx     #3              ; S, R, V, N: the disk changed
+:       cmp     dcmds,x
+        beq     @disk
+        dex
+        bpl     :-
+        bmi     syntax
+@disk:  jmp     disk_cmd
 @out:   rts
 
 ; I: the ID of the disk in the drive becomes the one expected.
@@ -298,25 +305,33 @@ put_dec:
         rts
 
 ; code, text, 0; the list ends with a code of 0 after the last text
+dcmds:  .byte   "SRVN"
+
 msgs:   .byte   0, " OK", 0
+        .byte   1, " FILES SCRATCHED", 0
         .byte   20, "READ ERROR", 0
         .byte   21, "READ ERROR", 0
         .byte   22, "READ ERROR", 0
         .byte   23, "READ ERROR", 0
         .byte   24, "READ ERROR", 0
+        .byte   25, "WRITE ERROR", 0
         .byte   26, "WRITE PROTECT ON", 0
         .byte   27, "READ ERROR", 0
         .byte   29, "DISK ID MISMATCH", 0
         .byte   30, "SYNTAX ERROR", 0
         .byte   31, "SYNTAX ERROR", 0
+        .byte   33, "SYNTAX ERROR", 0
+        .byte   34, "SYNTAX ERROR", 0
         .byte   39, "FILE NOT FOUND", 0
         .byte   50, "RECORD NOT PRESENT", 0
         .byte   51, "OVERFLOW IN RECORD", 0
         .byte   62, "FILE NOT FOUND", 0
+        .byte   63, "FILE EXISTS", 0
         .byte   64, "FILE TYPE MISMATCH", 0
         .byte   65, "NO BLOCK", 0
         .byte   66, "ILLEGAL TRACK OR SECTOR", 0
         .byte   70, "NO CHANNEL", 0
+        .byte   72, "DISK FULL", 0
         .byte   73, "KESTO/4 DOS 1541", 0
         .byte   74, "DRIVE NOT READY", 0
         .byte   $FF, 0

@@ -4,13 +4,14 @@
 ;
 ; Jobs: $80 read (29 when the header's ID is not the disk's), $B0 seek (read a header of the track: its ID to $16/$17,
 ; its track and sector to $18/$19), $C0 bump, $D0 run the buffer, $E0 run
-; the buffer once the head is on the track. Not yet: $90 write and $A0
-; verify answer 26 (write protect on) without touching the disk.
+; the buffer once the head is on the track; $90 write and $A0 verify are
+; in diskw.s.
 
         .include "dos.inc"
 
         .export job_scan, do_job
-        .import gcr_dec_hi, gcr_dec_lo
+        .export wait_sync, find_any, decode_block
+        .import gcr_dec_hi, gcr_dec_lo, write_sector, verify_sector
 
         .segment "CODE2"
 
@@ -66,8 +67,17 @@ do_job:
         beq     @hdr
         cmp     #$80
         beq     @read
-        lda     #J_WPROT
+        cmp     #$90
+        beq     @write
+        cmp     #$A0
+        beq     @verify
+        lda     #J_WPROT        ; (what is left: unknown codes)
         bne     @done
+@write: jsr     write_sector
+        jmp     @done
+@verify:
+        jsr     verify_sector
+        jmp     @done
 @bump:  jsr     bump
         lda     #J_OK
         bne     @done
