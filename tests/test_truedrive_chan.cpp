@@ -516,3 +516,53 @@ TEST_F(DriveChan, BrokenChainsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The block commands that change the disk, through the writer's job $90
+// and BAM: a file's block edited in a "#" buffer and written back (read
+// by Debian's cbmconvert from the image the drive wrote), blocks taken
+// and given back in the BAM.
+TEST_F(DriveChan, BlockCommandsEditTheDisk) {
+    const std::vector<File> files = {{"DATA", "PRG", k4_pattern(2000, 9)}, {"MORE", "SEQ", k4_pattern(700, 3)}};
+    start(files);
+    const std::string ts = std::to_string(sector(18, 1)[3]) + " " + std::to_string(sector(18, 1)[4]);
+    ASSERT_TRUE(h.open(2, "#"));
+    ASSERT_TRUE(h.command("U1 2 0 " + ts));
+    ASSERT_TRUE(h.command("B-P 2 12"));
+    ASSERT_TRUE(h.print(2, {'E', 'D', 'I', 'T', '!'}));
+    ASSERT_TRUE(h.command("U2 2 0 " + ts));
+    EXPECT_EQ(h.code(), 0);
+    struct Case {
+        const char *cmd;
+        const char *status;  // its start
+    };
+    const Case cases[] = {
+        {"B-A 0 30 5", "00,"},          {"B-A 0 30 5", "65,NO BLOCK,"}, {"B-F 0 30 5", "00,"},
+        {"B-A:0,30,6", "00,"},          {"B-A 0 18 0", "65,NO BLOCK,"}, {"B-A 0 36 0", "66,"},
+        {"B-F 0 30 25", "66,"},         {"B-A 0 30", "30,"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(h.command(c.cmd));
+        const std::string st = h.status();
+        EXPECT_EQ(st.substr(0, strlen(c.status)), c.status) << c.cmd << ": " << st;
+    }
+    ASSERT_EQ(d->flush(), DRIVE_OK);
+    const std::vector<u8> out = k4_read_file(image);
+    const u8 *bam = out.data() + size_t(d64_first_sector(18)) * 256;
+    EXPECT_TRUE(bam[4 * 30 + 1] & (1 << 5)) << "30/5 free again";
+    EXPECT_FALSE(bam[4 * 30 + 1] & (1 << 6)) << "30/6 taken";
+    EXPECT_EQ(bam[4 * 30], 17) << "the track's free count";
+    // the files as cbmconvert takes them from the image
+    const std::string ex = dir.file("out");
+    ASSERT_EQ(system(("mkdir -p '" + ex + "' && cd '" + ex + "' && cbmconvert -N -d '" + image +
+                      "' >/dev/null 2>&1")
+                         .c_str()),
+              0);
+    std::vector<u8> want = files[0].bytes;
+    memcpy(want.data() + 10, "EDIT!", 5);  // data byte 10 is block byte 12
+    EXPECT_TRUE(k4_read_file(ex + "/data.prg") == want);
+    EXPECT_TRUE(k4_read_file(ex + "/more.seq") == files[1].bytes);
+}
+
+}  // namespace
