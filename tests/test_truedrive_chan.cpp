@@ -141,9 +141,9 @@ TEST_F(DriveChan, OpenChecksTypesAndNames) {
         int code;
     };
     const Case cases[] = {
-        {"BETA,S", 0},      {"BETA,S,R", 0}, {"0:BETA,R", 0}, {"BETA,P", 64}, {"ALPHA,P", 0},
-        {"ALPHA,U", 64},    {"GAMMA,U", 0},  {"G*,U", 0},     {"?ELTA", 0},   {"D", 62},
-        {"NOPE", 62},       {"EPS*", 0},     {":ALPHA", 0},   {"ALPH", 62},   {"ALPHA,L", 64},
+        {"BETA,S", 0},   {"BETA,S,R", 0}, {"0:BETA,R", 0}, {"BETA,P", 64}, {"ALPHA,P", 0},
+        {"ALPHA,U", 64}, {"GAMMA,U", 0},  {"G*,U", 0},     {"?ELTA", 0},   {"D", 62},
+        {"NOPE", 62},    {"EPS*", 0},     {":ALPHA", 0},   {"ALPH", 62},   {"ALPHA,L", 64},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(h.open(2, c.name));
@@ -229,20 +229,10 @@ TEST_F(DriveChan, CommandsAnswer) {
         const char *status;
     };
     const Case cases[] = {
-        {"UI+", "00"},
-        {"UI-", "00"},
-        {"U0", "00"},
-        {"UI", "73"},
-        {"B-P 9 0", "70"},
-        {"B-P 3", "30"},
-        {"U1 3 0 36 0", "66"},
-        {"U1 3 0 18 19", "66"},
-        {"U1:3,0,0,0", "66"},
-        {"UA:3,0,18,18", "00"},
-        {"U1 3 0 1 20", "00"},
-        {"U1 x", "31"},
-        {"B-X", "31"},
-        {"BX", "31"},
+        {"UI+", "00"},        {"UI-", "00"},          {"U0", "00"},          {"UI", "73"},
+        {"B-P 9 0", "70"},    {"B-P 3", "30"},        {"U1 3 0 36 0", "66"}, {"U1 3 0 18 19", "66"},
+        {"U1:3,0,0,0", "66"}, {"UA:3,0,18,18", "00"}, {"U1 3 0 1 20", "00"}, {"U1 x", "31"},
+        {"B-X", "31"},        {"BX", "31"},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(h.command(c.cmd));
@@ -326,7 +316,8 @@ std::vector<std::string> listing_lines(const std::vector<u8> &p, bool *ok) {
 TEST_F(DriveChan, ListingWithPatternsMatchesTheHighLevelDrive) {
     std::vector<File> files = some_files();
     for (int i = 0; i < 6; i++)
-        files.push_back({"AFILE" + std::to_string(i), i % 2 ? "SEQ" : "PRG", k4_pattern(size_t(300 * i + 20), u32(i))});
+        files.push_back(
+            {"AFILE" + std::to_string(i), i % 2 ? "SEQ" : "PRG", k4_pattern(size_t(300 * i + 20), u32(i))});
     files.push_back({"SIXTEEN CHARS AB", "USR", k4_pattern(30000, 8)});
     start(files);
     ASSERT_EQ(d64_mount(image.c_str()), D64_OK);
@@ -524,7 +515,8 @@ namespace {
 // by Debian's cbmconvert from the image the drive wrote), blocks taken
 // and given back in the BAM.
 TEST_F(DriveChan, BlockCommandsEditTheDisk) {
-    const std::vector<File> files = {{"DATA", "PRG", k4_pattern(2000, 9)}, {"MORE", "SEQ", k4_pattern(700, 3)}};
+    const std::vector<File> files = {{"DATA", "PRG", k4_pattern(2000, 9)},
+                                     {"MORE", "SEQ", k4_pattern(700, 3)}};
     start(files);
     const std::string ts = std::to_string(sector(18, 1)[3]) + " " + std::to_string(sector(18, 1)[4]);
     ASSERT_TRUE(h.open(2, "#"));
@@ -538,8 +530,9 @@ TEST_F(DriveChan, BlockCommandsEditTheDisk) {
         const char *status;  // its start
     };
     const Case cases[] = {
-        {"B-A 0 30 5", "00,"},          {"B-A 0 30 5", "65,NO BLOCK,"}, {"B-F 0 30 5", "00,"},
-        {"B-A:0,30,6", "00,"},          {"B-A 0 18 0", "65,NO BLOCK,"}, {"B-A 0 36 0", "66,"},
+        {"B-A 0 30 5", "00,"},          {"B-A 0 30 5", "65,NO BLOCK,"},
+        {"B-F 0 30 5", "00,"},          {"B-A:0,30,6", "00,"},
+        {"B-A 0 18 0", "65,NO BLOCK,"}, {"B-A 0 36 0", "66,"},
         {"B-F 0 30 25", "66,"},         {"B-A 0 30", "30,"},
     };
     for (const Case &c : cases) {
