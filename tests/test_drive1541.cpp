@@ -212,10 +212,10 @@ TEST(Drive1541, JobQueueWritesSectorsThroughTheGcrStream) {
     ASSERT_EQ(d.flush(), DRIVE_OK);
     EXPECT_TRUE(k4_read_file(disk.image) == img);
     // a protected disk is not touched
-    d.write_protect = 1;
+    d.disk.write_protected = 1;
     d.run_until(d.clock + 1000);
     EXPECT_EQ(run_job(d, 1, 0x90, 1, 0), 0x08);
-    d.write_protect = 0;
+    d.disk.write_protected = 0;
 }
 
 TEST(Drive1541, SleepsWhileIdle) {

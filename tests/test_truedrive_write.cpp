@@ -62,7 +62,7 @@ struct TrueDriveWrite : testing::Test {
         if (true_drive) {
             k4_true_drive_on(*k.m);
             EXPECT_EQ(k4_true_drive_insert(img.c_str()), DRIVE_OK);
-            k4_true_drive()->write_protect = protect;
+            k4_true_drive()->disk.write_protected = protect;
         } else {
             EXPECT_EQ(d64_mount(img.c_str()), 0);
             d64_drive.write_protected = protect;
