@@ -15,7 +15,7 @@ struct IecHost {
     Drive1541 &d;
     u8 mine = 0;  // the lines we pull
     static constexpr int kStep = 3;
-    static constexpr int kHoldOff = 3000000;  // a DOS busy with blocks: up to 3 s
+    static constexpr int kHoldOff = 10000000;  // a DOS busy with blocks: up to 10 s
 
     void set(u8 p) {
         mine = p;

@@ -141,14 +141,18 @@ TEST_F(DriveChan, OpenChecksTypesAndNames) {
         int code;
     };
     const Case cases[] = {
-        {"BETA,S", 0},      {"BETA,S,R", 0}, {"0:BETA,R", 0}, {"BETA,P", 64}, {"ALPHA,P", 0},
-        {"ALPHA,U", 64},    {"GAMMA,U", 0},  {"G*,U", 0},     {"?ELTA", 0},   {"D", 62},
-        {"NOPE", 62},       {"EPS*", 0},     {":ALPHA", 0},   {"ALPH", 62},   {"ALPHA,L", 64},
+        {"BETA,S", 0},   {"BETA,S,R", 0}, {"0:BETA,R", 0}, {"BETA,P", 64}, {"ALPHA,P", 0},
+        {"ALPHA,U", 64}, {"GAMMA,U", 0},  {"G*,U", 0},     {"?ELTA", 0},   {"D", 62},
+        {"NOPE", 62},    {"EPS*", 0},     {":ALPHA", 0},   {"ALPH", 62},   {"ALPHA,L", 64},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(h.open(2, c.name));
         EXPECT_EQ(h.code(), c.code) << c.name;
     }
+    // a LOAD (secondary address 0) reads even a name that starts with @
+    ASSERT_TRUE(h.open(0, "@0:DELTA"));
+    EXPECT_EQ(h.code(), 0);
+    EXPECT_EQ(h.read(0).size(), 600u);
 }
 
 TEST_F(DriveChan, BufferChannelReadsAndWritesItsBuffer) {
@@ -225,20 +229,10 @@ TEST_F(DriveChan, CommandsAnswer) {
         const char *status;
     };
     const Case cases[] = {
-        {"UI+", "00"},
-        {"UI-", "00"},
-        {"U0", "00"},
-        {"UI", "73"},
-        {"B-P 9 0", "70"},
-        {"B-P 3", "30"},
-        {"U1 3 0 36 0", "66"},
-        {"U1 3 0 18 19", "66"},
-        {"U1:3,0,0,0", "66"},
-        {"UA:3,0,18,18", "00"},
-        {"U1 3 0 1 20", "00"},
-        {"U1 x", "31"},
-        {"B-X", "31"},
-        {"BX", "31"},
+        {"UI+", "00"},        {"UI-", "00"},          {"U0", "00"},          {"UI", "73"},
+        {"B-P 9 0", "70"},    {"B-P 3", "30"},        {"U1 3 0 36 0", "66"}, {"U1 3 0 18 19", "66"},
+        {"U1:3,0,0,0", "66"}, {"UA:3,0,18,18", "00"}, {"U1 3 0 1 20", "00"}, {"U1 x", "31"},
+        {"B-X", "31"},        {"BX", "31"},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(h.command(c.cmd));
@@ -281,6 +275,11 @@ TEST_F(DriveChan, ChangedIdGives29UntilTaken) {
     ASSERT_EQ(d->insert(image.c_str()), DRIVE_OK);
     ASSERT_TRUE(h.open(3, "DATA"));
     EXPECT_EQ(h.code(), 0);
+    // the open read the file's first block last: loaders take it from
+    // $18/$19 (and the track under the head from $22)
+    EXPECT_EQ(d->ram[0x18], sector(18, 1)[3]);
+    EXPECT_EQ(d->ram[0x19], sector(18, 1)[4]);
+    EXPECT_EQ(d->ram[0x22], sector(18, 1)[3]);
     EXPECT_TRUE(h.read(3) == files[0].bytes);
     EXPECT_EQ(d->ram[0x12], 'K');
     EXPECT_EQ(d->ram[0x13], '4');
@@ -317,7 +316,8 @@ std::vector<std::string> listing_lines(const std::vector<u8> &p, bool *ok) {
 TEST_F(DriveChan, ListingWithPatternsMatchesTheHighLevelDrive) {
     std::vector<File> files = some_files();
     for (int i = 0; i < 6; i++)
-        files.push_back({"AFILE" + std::to_string(i), i % 2 ? "SEQ" : "PRG", k4_pattern(size_t(300 * i + 20), u32(i))});
+        files.push_back(
+            {"AFILE" + std::to_string(i), i % 2 ? "SEQ" : "PRG", k4_pattern(size_t(300 * i + 20), u32(i))});
     files.push_back({"SIXTEEN CHARS AB", "USR", k4_pattern(30000, 8)});
     start(files);
     ASSERT_EQ(d64_mount(image.c_str()), D64_OK);
@@ -470,6 +470,92 @@ TEST_F(DriveChan, UtilityFileLoadsItsBlocksAndRuns) {
         ASSERT_TRUE(h.open(sa, "#"));
         EXPECT_EQ(h.code(), 0) << sa;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A directory whose chain comes back on itself, and a file whose link
+// leaves the disk: the listing and the search end, the read stops at the
+// broken link with 66, and the head is not sent past the stop.
+TEST_F(DriveChan, BrokenChainsEnd) {
+    start({{"FIRST", "PRG", k4_pattern(2000, 1)}, {"SECOND", "PRG", k4_pattern(300, 2)}});
+    const size_t dir = size_t(d64_first_sector(18) + 1) * 256;
+    const size_t first = size_t(d64_first_sector(img[dir + 3]) + img[dir + 4]) * 256;
+    img[dir] = 18;  // 18/1 links to itself
+    img[dir + 1] = 1;
+    img[first] = 50;  // FIRST's first block links to track 50
+    ASSERT_TRUE(k4_write_file(image, img));
+    ASSERT_EQ(d->insert(image.c_str()), DRIVE_OK);
+    ASSERT_TRUE(h.open(2, "NOPE"));
+    EXPECT_EQ(h.code(), 62);
+    ASSERT_TRUE(h.open(2, "$"));
+    bool ended;
+    const std::vector<u8> list = h.read(2, 70000, &ended);
+    EXPECT_TRUE(ended);
+    EXPECT_LT(list.size(), 18u * 2 * 32 + 100) << "18 blocks at most";
+    ASSERT_TRUE(h.close(2));
+    ASSERT_TRUE(h.open(3, "FIRST"));
+    EXPECT_EQ(h.code(), 0);
+    const std::vector<u8> got = h.read(3, 70000, &ended);
+    EXPECT_EQ(got.size(), 254u);
+    EXPECT_EQ(h.status().substr(0, 29), "66,ILLEGAL TRACK OR SECTOR,50");
+    ASSERT_TRUE(h.open(3, "SECOND"));
+    EXPECT_EQ(h.code(), 0);
+    EXPECT_EQ(h.read(3).size(), 300u);
+}
+
+}  // namespace
+
+namespace {
+
+// The block commands that change the disk, through the writer's job $90
+// and BAM: a file's block edited in a "#" buffer and written back (read
+// by Debian's cbmconvert from the image the drive wrote), blocks taken
+// and given back in the BAM.
+TEST_F(DriveChan, BlockCommandsEditTheDisk) {
+    const std::vector<File> files = {{"DATA", "PRG", k4_pattern(2000, 9)},
+                                     {"MORE", "SEQ", k4_pattern(700, 3)}};
+    start(files);
+    const std::string ts = std::to_string(sector(18, 1)[3]) + " " + std::to_string(sector(18, 1)[4]);
+    ASSERT_TRUE(h.open(2, "#"));
+    ASSERT_TRUE(h.command("U1 2 0 " + ts));
+    ASSERT_TRUE(h.command("B-P 2 12"));
+    ASSERT_TRUE(h.print(2, {'E', 'D', 'I', 'T', '!'}));
+    ASSERT_TRUE(h.command("U2 2 0 " + ts));
+    EXPECT_EQ(h.code(), 0);
+    struct Case {
+        const char *cmd;
+        const char *status;  // its start
+    };
+    const Case cases[] = {
+        {"B-A 0 30 5", "00,"},          {"B-A 0 30 5", "65,NO BLOCK,"},
+        {"B-F 0 30 5", "00,"},          {"B-A:0,30,6", "00,"},
+        {"B-A 0 18 0", "65,NO BLOCK,"}, {"B-A 0 36 0", "66,"},
+        {"B-F 0 30 25", "66,"},         {"B-A 0 30", "30,"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(h.command(c.cmd));
+        const std::string st = h.status();
+        EXPECT_EQ(st.substr(0, strlen(c.status)), c.status) << c.cmd << ": " << st;
+    }
+    ASSERT_EQ(d->flush(), DRIVE_OK);
+    const std::vector<u8> out = k4_read_file(image);
+    const u8 *bam = out.data() + size_t(d64_first_sector(18)) * 256;
+    EXPECT_TRUE(bam[4 * 30 + 1] & (1 << 5)) << "30/5 free again";
+    EXPECT_FALSE(bam[4 * 30 + 1] & (1 << 6)) << "30/6 taken";
+    EXPECT_EQ(bam[4 * 30], 17) << "the track's free count";
+    // the files as cbmconvert takes them from the image
+    const std::string ex = dir.file("out");
+    ASSERT_EQ(system(("mkdir -p '" + ex + "' && cd '" + ex + "' && cbmconvert -N -d '" + image +
+                      "' >/dev/null 2>&1")
+                         .c_str()),
+              0);
+    std::vector<u8> want = files[0].bytes;
+    memcpy(want.data() + 10, "EDIT!", 5);  // data byte 10 is block byte 12
+    EXPECT_TRUE(k4_read_file(ex + "/data.prg") == want);
+    EXPECT_TRUE(k4_read_file(ex + "/more.seq") == files[1].bytes);
 }
 
 }  // namespace

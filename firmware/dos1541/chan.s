@@ -204,7 +204,8 @@ blk_read:
         lda     #$80
         sta     CTMP
         pla
-; The same with the job code in CTMP.
+; The same with the job code in CTMP. A track a disk cannot have (a
+; broken link) is refused before the head moves: J_BADTS.
 blk_job:
         stx     CHCUR
         pha
@@ -215,11 +216,18 @@ blk_job:
         sta     JOBTS,x
         tya
         sta     JOBTS + 1,x
+        lda     JOBTS,x
         ldx     CHCUR
+        cmp     #0
+        beq     @bad
+        cmp     #41
+        bcs     @bad
         lda     CTMP
         sta     JOBS,x
         jsr     do_job
         ldx     CHCUR
+        rts
+@bad:   lda     #J_BADTS
         rts
 
 ; The block BTRK/BSEC of buffer X read in, its link taken: BTRK/BSEC the

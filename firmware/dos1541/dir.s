@@ -166,6 +166,8 @@ open_dir:
         iny
         lda     (DBP),y
         sta     DIRSEC
+        lda     #18             ; (track 18 has no room for more: a chain
+        sta     DBLKS           ; that loops ends the listing all the same)
         lda     #1
         sta     DPHASE
         lda     #0
@@ -269,6 +271,9 @@ fill:   lda     #0
 @ents:  lda     DENT
         cmp     #2
         bne     @have           ; the block is still in its buffer
+        lda     DBLKS
+        beq     @last
+        dec     DBLKS
         lda     DIRTRK
         beq     @last
         ldy     DIRSEC

@@ -28,13 +28,15 @@ open_file:
         jmp     open_direct
 :       jsr     parse_name
         lda     SECADR          ; a write: secondary address 1, ,W / ,A, or @
-        cmp     #1
+        cmp     #1              ; (but for a LOAD, secondary address 0)
         beq     @write
         lda     FMODE
         cmp     #'W'
         beq     @write
         cmp     #'A'
         beq     @write
+        lda     SECADR
+        beq     @read
         lda     CMDBUF
         cmp     #'@'
         bne     @read
