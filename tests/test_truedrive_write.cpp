@@ -133,7 +133,7 @@ const Case kCases[] = {
     {"append to a missing file", "OPEN2,8,2,\"NONE,S,A\":CLOSE2", 0, false, "62,FILE NOT FOUND,00,00", false},
     {"sequential file", "OPEN2,8,2,\"LOG,S,W\":PRINT#2,\"A LINE\":CLOSE2", 0, false, "00, OK,00,00", true},
     {"new, the same id", "OPEN1,8,15,\"N0:EMPTY\":CLOSE1", 0, false, "00, OK,00,00", true},
-    {"new with an id", "OPEN1,8,15,\"N0:EMPTY,XY\":CLOSE1", 0, false, "00, OK,00,00", true, PLAIN, true},
+    {"new with an id", "OPEN1,8,15,\"N0:EMPTY,XY\":CLOSE1", 0, false, "00, OK,00,00", true},
     // (the blocks written before the disk was full keep their bytes)
     {"disk full", "SAVE\"NEW\",8", 4000, false, "72,DISK FULL,00,00", false, FULL, true},
     {"replace, disk full", "SAVE\"@0:DATA\",8", 4000, false, "72,DISK FULL,00,00", false, FULL, true},
@@ -229,6 +229,20 @@ TEST(TrueDriveWriteBus, FilesComeBackAsSent) {
     ASSERT_TRUE(h.open(3, "LOG,S,R"));
     EXPECT_EQ(h.read(3), seq);
     ASSERT_TRUE(h.close(3));
+    // N with an ID formats: the headers carry the new ID, which the next
+    // read takes, and files are written and read as before
+    ASSERT_TRUE(h.command("N0:FRESH,ZQ"));
+    h.wait(15000000);
+    EXPECT_EQ(h.status(), "00, OK,00,00\r");
+    ASSERT_TRUE(h.open(2, "AGAIN,S,W"));
+    ASSERT_TRUE(h.print(2, seq));
+    ASSERT_TRUE(h.close(2));
+    ASSERT_TRUE(h.open(3, "AGAIN"));
+    EXPECT_EQ(h.read(3), seq);
+    ASSERT_TRUE(h.close(3));
+    EXPECT_EQ(h.status(), "00, OK,00,00\r");
+    EXPECT_EQ(d->ram[0x16], 'Z');
+    EXPECT_EQ(d->ram[0x17], 'Q');
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 ; (C writes its file as a SAVE does), so while a file is being written
 ; they answer 70 NO CHANNEL.
 ;
-; N writes the BAM and an empty directory only, with the new ID in the
-; BAM when one is given: the tracks are not formatted again, the blocks
-; keep their old bytes (a D64 has no headers to give a new ID to).
+; N with an ID formats the disk (format.s: every block 0, the new ID in
+; every header), then writes the BAM and an empty directory; without one
+; it writes only those two and the blocks keep their bytes.
 
         .include "dos.inc"
 
@@ -15,6 +15,7 @@
         .import take_buf, drop_buf, rd_blk, wr_blk, dir_scan, job_err
         .import plain_name, chain_free, chain_mark, clear_buf
         .import dbp_take, dbp_drop, rd_dbp, copy_chain, wr_open, wr_close
+        .import format_disk
         .import bam_ready, bam_alloc, bam_flush, sectors_in
 
         .segment "CODE2"
@@ -363,6 +364,7 @@ format:
         bcs     :+
         lda     CMDBUF,y
 :       sta     WFS
+        jsr     format_disk     ; every track written anew, 18 last
         jmp     @build
 @bad:   lda     #34
         jmp     set_status

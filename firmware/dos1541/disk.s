@@ -10,7 +10,7 @@
         .include "dos.inc"
 
         .export job_scan, do_job
-        .export wait_sync, find_any, decode_block
+        .export wait_sync, find_any, decode_block, seek, motor_on
         .import gcr_dec_hi, gcr_dec_lo, write_sector, verify_sector
 
         .segment "CODE2"
