@@ -580,8 +580,7 @@ TEST_F(DriveChan, SectorWithAnotherIdGives29) {
     };
     const Case cases[] = {
         {"U1 2 0 30 4", "00"},  // the ID not known yet: only track 18 gives it
-        {"U1 2 0 30 3", "00"},  {"U1 2 0 18 0", "00"}, {"U1 2 0 30 4", "29"},
-        {"U1 2 0 30 5", "00"},
+        {"U1 2 0 30 3", "00"}, {"U1 2 0 18 0", "00"}, {"U1 2 0 30 4", "29"}, {"U1 2 0 30 5", "00"},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(h.command(c.cmd));
