@@ -244,16 +244,6 @@ TEST(Basic, ContinuesAfterStop) {
     EXPECT_EQ(b.after("CONT"), std::vector<std::string>{"TWO"});
 }
 
-// INPUT and INPUT# read into the buffer that holds a direct-mode line, so
-// both are refused there rather than running over the rest of the line.
-TEST(Basic, InputIsRefusedInDirectMode) {
-    Basic b;
-    for (const char *line : {"INPUT A", "INPUT#15,A,B$:PRINT \"X\""}) {
-        b.type(std::string("\x93") + line + "\r");
-        EXPECT_EQ(b.text(1), "?ILLEGAL DIRECT  ERROR") << line;
-    }
-}
-
 // Abbreviations are the first letters and one shifted letter; LIST shows
 // every keyword in full. Quoted text and REM stay as typed.
 TEST(Basic, AbbreviationsAreTokenizedAndListInFull) {

@@ -156,14 +156,7 @@ print_str:
 
 ; ------------------------------------------------------------ INPUT
 st_inputn:
-        ; the file's line is read into the input buffer, which in direct mode
-        ; still holds the statement being run: refuse it as INPUT does
-        ldx CURLIN+1
-        inx
-        bne :+
-        ldx #ER_ID
-        jmp error
-:       jsr getbyt
+        jsr getbyt
         jsr CHKIN
         jcs ioerr
         stx CHANNL
