@@ -233,8 +233,8 @@ u8 Drive1541::read_io(u32 a) {
 // in the value, with nothing written nor looked at in between, means a
 // round of a loop whose next rounds are the same (see drive1541.h).
 void Drive1541::watch_poll(u8 value) {
-    const PollSeen p = {cpu.pc, cpu.ea, cpu.cycle, cpu.opcode, cpu.oplo, cpu.data, cpu.ac,
-                        cpu.xr, cpu.yr,  cpu.sp, cpu.st,    value};
+    const PollSeen p = {cpu.pc, cpu.ea, cpu.cycle, cpu.opcode, cpu.oplo, cpu.data,
+                        cpu.ac, cpu.xr, cpu.yr,    cpu.sp,     cpu.st,   value};
     const u64 t = now();
     const bool i_set = (cpu.st & 0x04) != 0;
     if (poll_armed && !memcmp(&p, &poll_seen, sizeof p) && t > poll_at &&
@@ -575,13 +575,15 @@ u8 Drive1541::loop_shape(u32 p) const {
                        ? L_COUNT_NOPS
                        : L_NONE;
         case 0x50: return b1 == 0xFE && off <= 0xFD ? L_BVC : L_NONE;
-        case 0xA5: return (b2 == 0x30 || b2 == 0x10) && read_plain(p + 3) == 0xFC && off <= 0xFB ? L_ZP_WAIT : L_NONE;
+        case 0xA5:
+            return (b2 == 0x30 || b2 == 0x10) && read_plain(p + 3) == 0xFC && off <= 0xFB ? L_ZP_WAIT
+                                                                                          : L_NONE;
         case 0x2C: {
             if (b1 != 0x00 || b2 != 0x1C) return L_NONE;
             const u8 b3 = read_plain(p + 3), b4 = read_plain(p + 4);
             if (b3 == 0x30 && b4 == 0xFB && off <= 0xFA) return L_SYNC;
-            if (b3 == 0x10 && read_plain(p + 5) == 0xCA && read_plain(p + 6) == 0xD0 && read_plain(p + 7) == 0xF8 &&
-                off <= 0xF8)
+            if (b3 == 0x10 && read_plain(p + 5) == 0xCA && read_plain(p + 6) == 0xD0 &&
+                read_plain(p + 7) == 0xF8 && off <= 0xF8)
                 return L_SYNC_COUNT;
             return L_NONE;
         }

@@ -87,10 +87,10 @@ class Drive1541 {
     // running ahead (see above): how far past a target run_until may go; 0
     // keeps the drive in step with its caller (tests that play the computer)
     u32 lookahead = 0;
-    u8 blind = 0;      // the run in progress is past the target
-    u8 blind_end = 0;  // an instruction that may see the computer is next
+    u8 blind = 0;       // the run in progress is past the target
+    u8 blind_end = 0;   // an instruction that may see the computer is next
     u64 ran_ahead = 0;  // cycles run so since power-on (for the cost figures)
-    u64 skipped = 0;  // cycles of delay loops skipped (see skip_delay)
+    u64 skipped = 0;    // cycles of delay loops skipped (see skip_delay)
     // delay loops skipped and polls parked; 0 runs every cycle (the
     // reference the tests compare with)
     u8 shortcuts = 1;

@@ -206,11 +206,12 @@ TEST(Drive1541, ShortcutsKeepEveryCycleOfTheJobs) {
     // the last job queued by code of the drive's own that waits for it
     // (LDA $00 / BMI back), as loaders do: LDA #$80, STA $00, the wait, JMP *
     const u8 code[] = {0xA9, 0x80, 0x85, 0x00, 0xA5, 0x00, 0x30, 0xFC, 0x4C, 0x08, 0x06};
-    const u8 jobs[][3] = {{0xC0, 1, 0}, {0x80, 1, 3}, {0x80, 35, 16}, {0x80, 18, 0}, {0xB0, 24, 0},
-                          {0x80, 25, 17}, {0x80, 17, 5}};
+    const u8 jobs[][3] = {{0xC0, 1, 0},  {0x80, 1, 3},   {0x80, 35, 16}, {0x80, 18, 0},
+                          {0xB0, 24, 0}, {0x80, 25, 17}, {0x80, 17, 5}};
     int looks = 0;
     for (auto &j : jobs) {
-        SCOPED_TRACE(testing::Message() << "job " << std::hex << int(j[0]) << " track " << std::dec << int(j[1]));
+        SCOPED_TRACE(testing::Message()
+                     << "job " << std::hex << int(j[0]) << " track " << std::dec << int(j[1]));
         const bool own = &j == &jobs[6];
         const int job = own ? 0 : 2;
         for (Drive1541 *d : both) {
