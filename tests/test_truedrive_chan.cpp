@@ -559,3 +559,34 @@ TEST_F(DriveChan, BlockCommandsEditTheDisk) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sector whose header carries another ID on purpose (error byte 29, as
+// protections mark them) reads as 29 once the disk's ID is known, and
+// does not become the disk's ID when it is read first.
+TEST_F(DriveChan, SectorWithAnotherIdGives29) {
+    start({{"DATA", "PRG", k4_pattern(3000, 9)}});
+    img.resize(img.size() + 683, 0x01);
+    img[img.size() - 683 + size_t(d64_first_sector(30) + 4)] = 0x0B;
+    ASSERT_TRUE(k4_write_file(image, img));
+    d->reset();
+    ASSERT_EQ(d->insert(image.c_str()), DRIVE_OK);
+    h.wait(100000);
+    ASSERT_TRUE(h.open(2, "#"));
+    struct Case {
+        const char *cmd;
+        const char *status;
+    };
+    const Case cases[] = {
+        {"U1 2 0 30 4", "00"},  // the ID not known yet: only track 18 gives it
+        {"U1 2 0 30 3", "00"}, {"U1 2 0 18 0", "00"}, {"U1 2 0 30 4", "29"}, {"U1 2 0 30 5", "00"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(h.command(c.cmd));
+        EXPECT_EQ(h.status().substr(0, 2), c.status) << c.cmd;
+    }
+    EXPECT_EQ(d->ram[0x12], 'K');
+}
+
+}  // namespace

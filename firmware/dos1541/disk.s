@@ -335,17 +335,21 @@ read_sector:
         rts
 
 ; The header's ID against the disk's ($12/$13): C set if it differs. While
-; that is 0/0 (after a reset, an I or a DOS open) the first header read
-; gives it.
+; that is 0/0 (after a reset or a DOS open) the first header read on the
+; directory's track gives it: a sector elsewhere may carry another ID on
+; purpose (a protection's 29).
 id_check:
         lda     DISKID
         ora     DISKID + 1
         bne     @cmp
+        lda     HDRTRK
+        cmp     #18
+        bne     @ok
         lda     HDRID
         sta     DISKID
         lda     HDRID + 1
         sta     DISKID + 1
-        clc
+@ok:    clc
         rts
 @cmp:   lda     HDRID
         cmp     DISKID

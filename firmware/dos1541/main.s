@@ -9,7 +9,7 @@
         .include "dos.inc"
 
         .export reset, init_drive
-        .import bus_atn, job_scan, set_status, chan_init
+        .import bus_atn, job_scan, set_status, atn_tick, chan_init
 
         .segment "CODE"
 
@@ -90,8 +90,11 @@ irq:    pha
         pha
         tya
         pha
-        lda     BUSIFR          ; only what is enabled: loaders turn ATN's
-        and     BUSIER          ; interrupt off and keep the timer's
+        ; a flag counts only while enabled: uploaded code that switched
+        ; ATN's interrupt off still gets the job queue on the timer, and
+        ; the edges it made on ATN meanwhile are not commands
+        lda     BUSIFR
+        and     BUSIER
         and     #$02
         beq     @dc
         jsr     bus_atn
@@ -100,6 +103,7 @@ irq:    pha
         and     #$40
         beq     @out
         lda     DCT1L           ; the flag, taken
+        jsr     atn_tick        ; code M-E started has had its stretch
         jsr     job_scan
 @out:   pla
         tay
