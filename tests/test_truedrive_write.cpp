@@ -126,6 +126,9 @@ const Case kCases[] = {
     {"validate", "OPEN1,8,15,\"V0\":CLOSE1", 0, false, "00, OK,00,00", false},
     {"copy", "OPEN1,8,15,\"C0:TWO=DOC\":CLOSE1", 0, false, "00, OK,00,00", true},
     {"concatenate", "OPEN1,8,15,\"C0:BO=DATA,0:DOC\":CLOSE1", 0, false, "00, OK,00,00", true},
+    // longer than the 16 bytes of a file name: OPEN sends the command whole
+    {"concatenate, a long command", "OPEN1,8,15,\"C0:BOTHFILES=DATA,0:DOC\":CLOSE1", 0, false, "00, OK,00,00",
+     true},
     {"copy onto a name", "OPEN1,8,15,\"C0:DOC=DATA\":CLOSE1", 0, false, "63,FILE EXISTS,00,00", false},
     {"copy of a missing file", "OPEN1,8,15,\"C0:NEW=DATA,NONE\":CLOSE1", 0, false, "62,FILE NOT FOUND,00,00",
      false, PLAIN, true},
