@@ -96,7 +96,7 @@ struct TrueDriveWrite : testing::Test {
     }
 };
 
-enum Start { PLAIN, FULL, UNCLOSED };
+enum Start { PLAIN, FULL, UNCLOSED, EIGHT };
 
 struct Case {
     const char *what;
@@ -110,12 +110,14 @@ struct Case {
 };
 
 // Files on the image before each case: DATA (12 blocks) and DOC (3);
-// FULL adds FILLER (640, 9 blocks left), UNCLOSED leaves DOC unclosed. A new disk with an ID is
+// FULL adds FILLER (640, 9 blocks left), UNCLOSED leaves DOC unclosed,
+// EIGHT has eight files, so that the first directory block is full. A new disk with an ID is
 // formatted whole by the high-level drive, its blocks cleared, while the
 // true drive writes the BAM and the directory only.
 const Case kCases[] = {
     {"save", "SAVE\"NEW\",8", 3000, false, "00, OK,00,00", true},
     {"save of many blocks", "SAVE\"BIG\",8", 12000, false, "00, OK,00,00", true},
+    {"save, a new directory block", "SAVE\"NINTH\",8", 300, false, "00, OK,00,00", true, EIGHT},
     {"save, the name exists", "SAVE\"DATA\",8", 500, false, "63,FILE EXISTS,00,00", false},
     {"replace", "SAVE\"@0:DATA\",8", 4000, false, "00, OK,00,00", true},
     {"scratch a pattern", "OPEN1,8,15,\"S0:D*\":CLOSE1", 0, false, "01, FILES SCRATCHED,02,00", true},
@@ -124,6 +126,9 @@ const Case kCases[] = {
     {"validate", "OPEN1,8,15,\"V0\":CLOSE1", 0, false, "00, OK,00,00", false},
     {"copy", "OPEN1,8,15,\"C0:TWO=DOC\":CLOSE1", 0, false, "00, OK,00,00", true},
     {"concatenate", "OPEN1,8,15,\"C0:BO=DATA,0:DOC\":CLOSE1", 0, false, "00, OK,00,00", true},
+    // longer than the 16 bytes of a file name: OPEN sends the command whole
+    {"concatenate, a long command", "OPEN1,8,15,\"C0:BOTHFILES=DATA,0:DOC\":CLOSE1", 0, false, "00, OK,00,00",
+     true},
     {"copy onto a name", "OPEN1,8,15,\"C0:DOC=DATA\":CLOSE1", 0, false, "63,FILE EXISTS,00,00", false},
     {"copy of a missing file", "OPEN1,8,15,\"C0:NEW=DATA,NONE\":CLOSE1", 0, false, "62,FILE NOT FOUND,00,00",
      false, PLAIN, true},
@@ -144,6 +149,10 @@ TEST_F(TrueDriveWrite, BothDrivesWriteTheSameImage) {
     ASSERT_TRUE(full.make(
         {{"DATA", k4_pattern(3000, 1)}, {"DOC", k4_pattern(600, 2)}, {"FILLER", k4_pattern(640 * 254, 3)}}));
     ASSERT_TRUE(disk.make({{"DATA", k4_pattern(3000, 1)}, {"DOC", k4_pattern(600, 2)}}));
+    K4Disk eight;
+    std::vector<std::pair<std::string, std::vector<u8>>> files;
+    for (int i = 0; i < 8; i++) files.push_back({"F" + std::to_string(i), k4_pattern(100, u32(i))});
+    ASSERT_TRUE(eight.make(files));
     std::vector<u8> img = k4_read_file(disk.image);
     const size_t doc = size_t(d64_first_sector(18) + 1) * 256 + 32 + 2;
     ASSERT_EQ(img[doc], 0x82);
@@ -152,7 +161,10 @@ TEST_F(TrueDriveWrite, BothDrivesWriteTheSameImage) {
     k4_write_file(unclosed, img);
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.what);
-        const std::string source = c.on == FULL ? full.image : c.on == UNCLOSED ? unclosed : disk.image;
+        const std::string source = c.on == FULL       ? full.image
+                                   : c.on == UNCLOSED ? unclosed
+                                   : c.on == EIGHT    ? eight.image
+                                                      : disk.image;
         const std::vector<u8> before = k4_read_file(source);
         Outcome t = run(true, c.lines, c.prog, c.protect, source);
         Outcome h = run(false, c.lines, c.prog, c.protect, source);
