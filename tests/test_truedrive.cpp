@@ -220,6 +220,21 @@ TEST_F(TrueDrive, AnotherDiskGoesInOnlyOnceTheOldOneIsWrittenBack) {
     d.image_dirty = 0;  // let the fixture switch the drive off
 }
 
+// With the computer at its prompt and the disk in, the drive's processor
+// runs under 5% of its cycles: the rest it sleeps in its idle loop (the
+// 10 ms job timer wakes it for about 150 cycles).
+TEST_F(TrueDrive, TheDriveSleepsWhileTheComputerWaitsAtItsPrompt) {
+    start({{"DATA", {0x01, 0x10, 1}}});
+    k.frames(150);  // the motor's two seconds after the start-up
+    Drive1541 &d = *k4_true_drive();
+    ASSERT_FALSE(d.motor);
+    const u64 c0 = d.clock, asleep0 = d.slept + d.skipped + d.parked_cycles;
+    k.frames(100);
+    const u64 ran = (d.clock - c0) - (d.slept + d.skipped + d.parked_cycles - asleep0);
+    EXPECT_GT(d.clock - c0, 100u * 19000);
+    EXPECT_LT(double(ran) / double(d.clock - c0), 0.05) << ran;
+}
+
 TEST_F(TrueDrive, HighLevelPortStaysQuiet) {
     start({{"DATA", {0x01, 0x10, 1}}});
     EXPECT_EQ(IEC_PortOn, 0);
