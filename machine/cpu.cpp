@@ -13,6 +13,8 @@ namespace {
 
 struct MemBus : MachineBusBase {
     static K4_ALWAYS_INLINE u8 read(MEM *m, u32 addr) { return m->read(addr); }
+    static K4_ALWAYS_INLINE const u8 *page(MEM *m, u32 addr) { return m->readmap[(addr >> 8) & 0xFF]; }
+    static K4_ALWAYS_INLINE bool wrt_plain(MEM *m, u32 addr, u8 value) { return m->wrt_plain(addr, value); }
     static K4_ALWAYS_INLINE const u8 *fetch3(MEM *m, u32 addr) { return m->read_run3(addr); }
     static K4_ALWAYS_INLINE void wrt(MEM *m, u32 addr, u8 value) { m->wrt(addr, value); }
     static K4_ALWAYS_INLINE void push(MEM *m, u32 addr, u8 value) { m->ram[addr] = value; }

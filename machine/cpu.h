@@ -64,8 +64,9 @@ public:
     void save_state(StateOut &out) const;
     void restore_state(StateIn &in);
 
-    // Add and subtract with carry on ac and st, binary or decimal by D. Inline
-    // so that every ADC and SBC handler gets its own copy of the arithmetic.
+    // Add and subtract with carry on ac and st, binary or decimal by D
+    // (k4_adc and k4_sbc below, which the cycle handlers use on their
+    // copies of the registers).
     void ADC(unsigned char value);
     void SBC(unsigned char value);
 
@@ -86,12 +87,26 @@ extern CPU *machine;
 // What a bus policy gives the generated cycles besides its accesses: the
 // object they are made on (ctx) and the interrupt line (irq, 0 or 1). The
 // machine's buses take these: MEM, and bit 7 of the TED's $FF09.
+// A bus's fast paths: page gives the bytes a read may take straight from
+// (null: every read goes through read), wrt_plain makes a write that
+// concerns nothing but memory and says so (false: wrt makes it), and
+// kFetchCalls says that fetch3 may run the bus's own code. The defaults take
+// no short cut.
 struct MachineBusBase {
     static MEM *ctx(CPU *c) { return c->mem; }
     template <class M>
     static u8 irq(const M *m) {
         return u8(m->ram[0xFF09] >> 7);
     }
+    template <class M>
+    static const u8 *page(M *, u32) {
+        return nullptr;
+    }
+    template <class M>
+    static bool wrt_plain(M *, u32, u8) {
+        return false;
+    }
+    static constexpr bool kFetchCalls = false;
 };
 
 #if defined(__GNUC__)
@@ -100,7 +115,7 @@ struct MachineBusBase {
 #define K4_ALWAYS_INLINE inline
 #endif
 
-K4_ALWAYS_INLINE void CPU::ADC(unsigned char value) {
+K4_ALWAYS_INLINE void k4_adc(u8 &ac, u8 &st, u8 value) {
     unsigned carry = st & 1;
     unsigned bin_ac = unsigned(ac) + value + carry;
     if (!(st & 0x08)) {
@@ -128,7 +143,7 @@ K4_ALWAYS_INLINE void CPU::ADC(unsigned char value) {
     st = flags;
 }
 
-K4_ALWAYS_INLINE void CPU::SBC(unsigned char value) {
+K4_ALWAYS_INLINE void k4_sbc(u8 &ac, u8 &st, u8 value) {
     unsigned borrow = 1 - (st & 1);
     u32 bin_ac = u32(ac) - value - borrow;  // wraps above $FF on a borrow
     u8 flags = u8(st & 0x3C);
@@ -151,3 +166,6 @@ K4_ALWAYS_INLINE void CPU::SBC(unsigned char value) {
     }
     st = flags;
 }
+
+inline void CPU::ADC(unsigned char value) { k4_adc(ac, st, value); }
+inline void CPU::SBC(unsigned char value) { k4_sbc(ac, st, value); }

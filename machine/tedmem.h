@@ -199,6 +199,16 @@ public:
         const u32 o = addr & 0xFF;
         return page && o < 0xFE ? page + o : nullptr;
     }
+    // A write below $FD00 (not the port) outside the watched range: made,
+    // and true; anything else is left to wrt.
+    bool wrt_plain(u32 addr, u8 value) {
+        addr &= 0xFFFF;
+        if (addr - 2 < 0xFD00 - 2 && addr - watchlo >= watchlen) {
+            ram[addr] = value;
+            return true;
+        }
+        return false;
+    }
     void wrt(u32 addr, u8 value) {
         addr &= 0xFFFF;
         // one compare for both ends: the port at $0000/$0001 wraps round

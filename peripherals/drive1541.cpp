@@ -23,6 +23,10 @@ struct DriveBus {
         return b;
     }
     static void wrt(Drive1541 *d, u32 a, u8 v) { d->write(a, v); }
+    // no short cuts: every access may reach the VIAs, which read the clock
+    static const u8 *page(Drive1541 *, u32) { return nullptr; }
+    static bool wrt_plain(Drive1541 *, u32, u8) { return false; }
+    static constexpr bool kFetchCalls = true;  // end_run
     static void push(Drive1541 *d, u32 a, u8 v) { d->ram[a & 0x7FF] = v; }
     static u8 pull(Drive1541 *d, u32 a) { return d->ram[a & 0x7FF]; }
 };

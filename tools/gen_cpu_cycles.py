@@ -22,6 +22,7 @@ cycle when the page is crossed; the extra cycle comes before it. Without a
 parenthesized access the extra cycle comes after the last access.
 """
 
+import io
 import re
 import sys
 
@@ -299,8 +300,8 @@ READ_OPS = {
     "ORA": lambda v: f"ac |= {v}; " + nz("ac"),
     "AND": lambda v: f"ac &= {v}; " + nz("ac"),
     "EOR": lambda v: f"ac ^= {v}; " + nz("ac"),
-    "ADC": lambda v: f"ADC({v});",
-    "SBC": lambda v: f"SBC({v});",
+    "ADC": lambda v: f"k4_adc(ac, st, {v});",
+    "SBC": lambda v: f"k4_sbc(ac, st, {v});",
     "CMP": lambda v: compare("ac", v),
     "CPX": lambda v: compare("xr", v),
     "CPY": lambda v: compare("yr", v),
@@ -359,9 +360,9 @@ COMBO_OPS = {
     "SLO": (shift("ASL", "data", False), "ac |= data; " + nz("ac")),
     "RLA": (shift("ROL", "data", False), "ac &= data; " + nz("ac")),
     "SRE": (shift("LSR", "data", False), "ac ^= data; " + nz("ac")),
-    "RRA": (shift("ROR", "data", False), "ADC(data);"),
+    "RRA": (shift("ROR", "data", False), "k4_adc(ac, st, data);"),
     "DCP": ("data--;", compare("ac", "data")),
-    "ISB": ("data++;", "SBC(data);"),
+    "ISB": ("data++;", "k4_sbc(ac, st, data);"),
 }
 
 STORE_OPS = {
@@ -470,6 +471,59 @@ INLINE_FETCH = ("if (!--left) return; "
                 "opcode = b[0]; oplo = b[1]; ea = oplo | (u32(b[2]) << 8); } "
                 "pc = (pc + 1) & 0xFFFF; cycle = 2; irqpending |= Bus::irq(mem); "
                 "if (--left) goto *after_fetch[opcode]; return;")
+
+
+# The processor's registers and the cycle count live in locals for the
+# length of a run, where the compiler can keep them in machine registers:
+# as members they would be reloaded after every store into RAM, which may
+# alias them. Code outside the driver sees the members, so they are stored
+# back at every way out; in the middle of a run the bus's own code reads
+# and sets left alone (the raster's catch_up and end_batch, the drive's
+# clock), so an access that leaves for that code takes left along and
+# brings it back.
+FIELDS = [("u32", "left"), ("u32", "cycle"), ("u32", "pc"), ("u32", "ea"), ("u8", "opcode"),
+          ("u8", "oplo"), ("u8", "data"), ("u8", "ac"), ("u8", "xr"), ("u8", "yr"), ("u8", "sp"),
+          ("u8", "st"), ("u8", "irqpending")]
+LOCALS = ("    // (the locals shadow the members of the same name)\n" +
+          "".join(f"    {t} {n} = this->{n};\n" for t, n in FIELDS))
+STORE_LOCALS = "".join(f"    this->{n} = {n};\n" for _, n in FIELDS)
+# Bus::page: the page a read may take straight (null: ask Bus::read);
+# Bus::wrt_plain: true when it made the write itself, nothing else being
+# concerned; Bus::kFetchCalls: fetch3 may leave for the bus's code.
+ACCESS_MACROS = """\
+#define K4_READ(addr) \\
+    ({ \\
+        const u32 a_ = (addr); \\
+        const u8 *p_ = Bus::page(mem, a_); \\
+        u8 v_; \\
+        if (p_) { \\
+            v_ = p_[a_ & 0xFF]; \\
+        } else { \\
+            this->left = left; \\
+            v_ = Bus::read(mem, a_); \\
+            left = this->left; \\
+        } \\
+        v_; \\
+    })
+#define K4_WRITE(addr, value) \\
+    do { \\
+        const u32 a_ = (addr); \\
+        const u8 v_ = (value); \\
+        if (!Bus::wrt_plain(mem, a_, v_)) { \\
+            this->left = left; \\
+            Bus::wrt(mem, a_, v_); \\
+            left = this->left; \\
+        } \\
+    } while (0)
+#define K4_FETCH3(addr) \\
+    ({ \\
+        if (Bus::kFetchCalls) this->left = left; \\
+        const u8 *b_ = Bus::fetch3(mem, (addr)); \\
+        if (Bus::kFetchCalls) left = this->left; \\
+        b_; \\
+    })
+
+"""
 
 
 class Gen:
@@ -701,6 +755,9 @@ class Gen:
                 cyc, op = k >> 8, k & 0xFF
                 assert cyc < 16
                 slot[(op << 4) | cyc] = f"c{i}"
+        head = out
+        out = io.StringIO()
+        w = out.write
         w("template <class Bus>\ninline void CPU::run_cycles() {\n")
         w("    // Label addresses (a GCC and Clang extension): one indirect jump per\n"
           "    // cycle, where a switch this sparse becomes a tree of compares.\n")
@@ -719,6 +776,7 @@ class Gen:
           "    // Bus::ctx names the memory the cycles are made on: the machine's\n"
           "    // MEM, or a peripheral's own map for a second processor.\n"
           "    auto *const mem = Bus::ctx(this);\n")
+        w(LOCALS)
         w("dispatch:\n")
         w("    goto *go[(u32(opcode) << 4) | (cycle & 15)];\n")
         w("fetch_or_halt:\n"
@@ -802,7 +860,20 @@ class Gen:
           "    // The bus may cut a run short by setting left to 1 (a register\n"
           "    // write that changes what the raster engine planned with).\n"
           "    if (--left) goto dispatch;\n"
-          "}\n\n")
+          "out:\n")
+        w(STORE_LOCALS)
+        w("}\n\n")
+        text = out.getvalue()
+        # In the driver, every access that may leave for the bus's own code
+        # hands that code the count (see LOCALS), and every way out stores
+        # the registers back.
+        text = text.replace("Bus::read(mem, ", "K4_READ(").replace("Bus::wrt(mem, ", "K4_WRITE(")
+        text = text.replace("Bus::fetch3(mem, pc)", "K4_FETCH3(pc)").replace("return;", "goto out;")
+        out = head
+        w = out.write
+        w(ACCESS_MACROS)
+        w(text)
+        w("#undef K4_READ\n#undef K4_WRITE\n#undef K4_FETCH3\n\n")
         w("template <class Bus>\ninline void CPU::tick() {\n"
           "    left = 1;\n"
           "    run_cycles<Bus>();\n"
