@@ -195,9 +195,10 @@ public:
     // The three bytes from addr when they read from one mapped page, so an
     // instruction fetch takes one lookup instead of three; otherwise null.
     const u8 *read_run3(u32 addr) const {
-        const u8 *page = readmap[(addr >> 8) & 0xFF];
         const u32 o = addr & 0xFF;
-        return page && o < 0xFE ? page + o : nullptr;
+        if (o >= 0xFE) return nullptr;
+        const u8 *page = readmap[(addr >> 8) & 0xFF];
+        return page ? page + o : nullptr;
     }
     // A write below $FD00 (not the port) outside the watched range: made,
     // and true; anything else is left to wrt.

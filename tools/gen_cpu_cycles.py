@@ -469,7 +469,7 @@ def events(op):
 INLINE_FETCH = ("if (!--left) return; "
                 "{ const u8 *b = Bus::fetch3(mem, pc); if (irqpending || !b) goto fetch; "
                 "opcode = b[0]; oplo = b[1]; ea = oplo | (u32(b[2]) << 8); } "
-                "pc = (pc + 1) & 0xFFFF; cycle = 2; irqpending |= Bus::irq(mem); "
+                "pc++; cycle = 2; irqpending |= Bus::irq(mem); "
                 "if (--left) goto *after_fetch[opcode]; return;")
 
 
@@ -484,8 +484,12 @@ INLINE_FETCH = ("if (!--left) return; "
 FIELDS = [("u32", "left"), ("u32", "cycle"), ("u32", "pc"), ("u32", "ea"), ("u8", "opcode"),
           ("u8", "oplo"), ("u8", "data"), ("u8", "ac"), ("u8", "xr"), ("u8", "yr"), ("u8", "sp"),
           ("u8", "st"), ("u8", "irqpending")]
+# The interrupt line, too, changes in a run only through the bus's own code
+# (a write of $FF09 or $FF0A, a VIA's flags), so it is read at the start and
+# again after every access that left for that code, not at every sample.
 LOCALS = ("    // (the locals shadow the members of the same name)\n" +
-          "".join(f"    {t} {n} = this->{n};\n" for t, n in FIELDS))
+          "".join(f"    {t} {n} = this->{n};\n" for t, n in FIELDS) +
+          "    u8 irqline = Bus::irq(mem);\n")
 STORE_LOCALS = "".join(f"    this->{n} = {n};\n" for _, n in FIELDS)
 # Bus::page: the page a read may take straight (null: ask Bus::read);
 # Bus::wrt_plain: true when it made the write itself, nothing else being
@@ -502,6 +506,7 @@ ACCESS_MACROS = """\
             this->left = left; \\
             v_ = Bus::read(mem, a_); \\
             left = this->left; \\
+            irqline = Bus::irq(mem); \\
         } \\
         v_; \\
     })
@@ -513,13 +518,17 @@ ACCESS_MACROS = """\
             this->left = left; \\
             Bus::wrt(mem, a_, v_); \\
             left = this->left; \\
+            irqline = Bus::irq(mem); \\
         } \\
     } while (0)
 #define K4_FETCH3(addr) \\
     ({ \\
         if (Bus::kFetchCalls) this->left = left; \\
         const u8 *b_ = Bus::fetch3(mem, (addr)); \\
-        if (Bus::kFetchCalls) left = this->left; \\
+        if (Bus::kFetchCalls) { \\
+            left = this->left; \\
+            irqline = Bus::irq(mem); \\
+        } \\
         b_; \\
     })
 
@@ -801,12 +810,13 @@ class Gen:
           "        opcode = b[0];\n"
           "        oplo = b[1];\n"
           "        ea = oplo | (u32(b[2]) << 8);\n"
+          "        pc++;  // within the page\n"
           "    } else {\n"
           "        opcode = Bus::read(mem, pc);\n"
           "        oplo = Bus::read(mem, (pc + 1) & 0xFFFF);\n"
           "        ea = oplo | (u32(Bus::read(mem, (pc + 2) & 0xFFFF)) << 8);\n"
+          "        pc = (pc + 1) & 0xFFFF;\n"
           "    }\n"
-          "    pc = (pc + 1) & 0xFFFF;\n"
           "    cycle = 2;\n"
           "    irqpending |= Bus::irq(mem);\n"
           "    if (--left) goto *after_fetch[opcode];\n"
@@ -869,6 +879,7 @@ class Gen:
         # the registers back.
         text = text.replace("Bus::read(mem, ", "K4_READ(").replace("Bus::wrt(mem, ", "K4_WRITE(")
         text = text.replace("Bus::fetch3(mem, pc)", "K4_FETCH3(pc)").replace("return;", "goto out;")
+        text = text.replace("irqpending |= Bus::irq(mem);", "irqpending |= irqline;")
         out = head
         w = out.write
         w(ACCESS_MACROS)
