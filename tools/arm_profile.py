@@ -4,12 +4,13 @@ function (or by address within one function): kesto4-run (an ARM build)
 under qemu-user with the counting plugin's profile, for one workload of
 tools/bench/workloads.py.
 
-    arm_profile.py PLUGIN KESTO4_RUN WORKLOAD [--opts OPT...] [--top N]
+    arm_profile.py PLUGIN KESTO4_RUN WORKLOAD [--all] [--top N]
                    [--in FUNCTION] [--nm NM]
 
 Figures per frame, as in arm_cost.py: the difference of a 200- and a
 500-frame run over 300. Function names come from the binary's symbols
-(arm-linux-gnueabi-nm); --in breaks one function down by block address.
+(arm-linux-gnueabi-nm); --in breaks one function down by block address;
+--all adds the screen copy and the sound, whose code shares the caches.
 """
 
 import argparse
@@ -54,7 +55,7 @@ def main():
     ap.add_argument("plugin")
     ap.add_argument("run")
     ap.add_argument("workload")
-    ap.add_argument("--opts", nargs="*", default=[])
+    ap.add_argument("--all", action="store_true")
     ap.add_argument("--top", type=int, default=25)
     ap.add_argument("--in", dest="within")
     ap.add_argument("--nm", default="arm-linux-gnueabi-nm")
@@ -63,7 +64,7 @@ def main():
     addrs, names = symbols(args.nm, args.run)
     qemu = ["qemu-arm", "-cpu", args.qemu_cpu, "-d", "plugin"]
     work = tempfile.mkdtemp(prefix="k4armprof-")
-    opts = workloads.options(args.workload, work) + args.opts
+    opts = workloads.options(args.workload, work) + (["--show-frames", "--play-sound"] if args.all else [])
     per = {}
     for frames in (FIRST, LAST):
         tally = collections.Counter()
