@@ -487,10 +487,18 @@ FIELDS = [("u32", "left"), ("u32", "cycle"), ("u32", "pc"), ("u32", "ea"), ("u8"
 # The interrupt line, too, changes in a run only through the bus's own code
 # (a write of $FF09 or $FF0A, a VIA's flags), so it is read at the start and
 # again after every access that left for that code, not at every sample.
-LOCALS = ("    // (the locals shadow the members of the same name)\n" +
-          "".join(f"    {t} {n} = this->{n};\n" for t, n in FIELDS) +
-          "    u8 irqline = Bus::irq(mem);\n")
-STORE_LOCALS = "".join(f"    this->{n} = {n};\n" for _, n in FIELDS)
+# With the compact form (for the handheld's 13 free registers) ac, xr, yr
+# and sp stay members: each instruction touches them little, and as locals
+# they would only be spilled to the stack, copied there and back every run.
+MEMBERS_IF_COMPACT = ("ac", "xr", "yr", "sp")
+
+
+def locals_text(compact):
+    kept = [(t, n) for t, n in FIELDS if not (compact and n in MEMBERS_IF_COMPACT)]
+    return ("    // (the locals shadow the members of the same name)\n" +
+            "".join(f"    {t} {n} = this->{n};\n" for t, n in kept) +
+            "    u8 irqline = Bus::irq(mem);\n",
+            "".join(f"    this->{n} = {n};\n" for _, n in kept))
 # Bus::page: the page a read may take straight (null: ask Bus::read);
 # Bus::wrt_plain: true when it made the write itself, nothing else being
 # concerned; Bus::kFetchCalls: fetch3 may leave for the bus's code.
@@ -785,7 +793,8 @@ class Gen:
           "    // Bus::ctx names the memory the cycles are made on: the machine's\n"
           "    // MEM, or a peripheral's own map for a second processor.\n"
           "    auto *const mem = Bus::ctx(this);\n")
-        w(LOCALS)
+        load_locals, store_locals = locals_text(self.compact)
+        w(load_locals)
         w("dispatch:\n")
         w("    goto *go[(u32(opcode) << 4) | (cycle & 15)];\n")
         w("fetch_or_halt:\n"
@@ -871,7 +880,7 @@ class Gen:
           "    // write that changes what the raster engine planned with).\n"
           "    if (--left) goto dispatch;\n"
           "out:\n")
-        w(STORE_LOCALS)
+        w(store_locals)
         w("}\n\n")
         text = out.getvalue()
         # In the driver, every access that may leave for the bus's own code
