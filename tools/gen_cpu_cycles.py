@@ -410,6 +410,11 @@ PUSH = "Bus::push(mem, 0x100 | sp, {v}); sp--;"
 # bit 4 clear throughout.
 PUSHED_ST = "u8(st | 0x30)"
 PULLED_ST = "st = u8((st & 0xCF) | 0x20);"
+# In the compact form bit 4 of the driver's copy of st is the interrupt
+# latch (locals_text), which a pull of the flags keeps.
+# A bit 4 set in st from outside is kept apart (st4) until a pull drops it.
+PULL_ST_COMPACT = ("{ sp++; u8 p = Bus::pull(mem, 0x100 | sp); st = u8((p & 0xCF) | 0x20 | (st & 0x10)); "
+                   "st4 = 0; }")
 IRQ_PUSHED_ST = "u8((st & 0xEF) | 0x20)"
 PULL = "sp++; {dst} = Bus::pull(mem, 0x100 | sp);"
 
@@ -483,7 +488,7 @@ INLINE_FETCH = ("if (!--left) return; "
 # brings it back.
 FIELDS = [("u32", "left"), ("u32", "cycle"), ("u32", "pc"), ("u32", "ea"), ("u8", "opcode"),
           ("u8", "oplo"), ("u8", "data"), ("u8", "ac"), ("u8", "xr"), ("u8", "yr"), ("u8", "sp"),
-          ("u8", "st"), ("u8", "irqpending")]
+          ("u8", "st")]
 # The interrupt line, too, changes in a run only through the bus's own code
 # (a write of $FF09 or $FF0A, a VIA's flags), so it is read at the start and
 # again after every access that left for that code, not at every sample.
@@ -493,12 +498,24 @@ FIELDS = [("u32", "left"), ("u32", "cycle"), ("u32", "pc"), ("u32", "ea"), ("u8"
 MEMBERS_IF_COMPACT = ("ac", "xr", "yr", "sp")
 
 
+# The compact form also keeps the interrupt latch in bit 4 of the copy of st
+# (always clear in st itself) and the line shifted there: a sample is one
+# OR into a register the flags keep anyway. (On the host it measured
+# slower: there is a register for each.)
 def locals_text(compact):
     kept = [(t, n) for t, n in FIELDS if not (compact and n in MEMBERS_IF_COMPACT)]
-    return ("    // (the locals shadow the members of the same name)\n" +
-            "".join(f"    {t} {n} = this->{n};\n" for t, n in kept) +
-            "    u8 irqline = Bus::irq(mem);\n",
-            "".join(f"    this->{n} = {n};\n" for _, n in kept))
+    if not compact:
+        kept.append(("u8", "irqpending"))
+    load = ("    // (the locals shadow the members of the same name)\n" +
+            "".join(f"    {t} {n} = this->{n};\n" for t, n in kept))
+    store = "".join(f"    this->{n} = {n};\n" for _, n in kept)
+    if compact:
+        load += ("    u8 st4 = st & 0x10;\n    st = u8((st & 0xEF) | (irqpending << 4));\n"
+                 "    u8 irqline = u8(Bus::irq(mem) << 4);\n")
+        store += "    this->st = u8((st & 0xEF) | st4);\n    irqpending = (st >> 4) & 1;\n"
+    else:
+        load += "    u8 irqline = Bus::irq(mem);\n"
+    return load, store
 # Bus::page: the page a read may take straight (null: ask Bus::read);
 # Bus::wrt_plain: true when it made the write itself, nothing else being
 # concerned; Bus::kFetchCalls: fetch3 may leave for the bus's code.
@@ -514,7 +531,7 @@ ACCESS_MACROS = """\
             this->left = left; \\
             v_ = Bus::read(mem, a_); \\
             left = this->left; \\
-            irqline = Bus::irq(mem); \\
+            irqline = u8(Bus::irq(mem) << K4_LINE_SHIFT); \\
         } \\
         v_; \\
     })
@@ -526,7 +543,7 @@ ACCESS_MACROS = """\
             this->left = left; \\
             Bus::wrt(mem, a_, v_); \\
             left = this->left; \\
-            irqline = Bus::irq(mem); \\
+            irqline = u8(Bus::irq(mem) << K4_LINE_SHIFT); \\
         } \\
     } while (0)
 #define K4_FETCH3(addr) \\
@@ -535,7 +552,7 @@ ACCESS_MACROS = """\
         const u8 *b_ = Bus::fetch3(mem, (addr)); \\
         if (Bus::kFetchCalls) { \\
             left = this->left; \\
-            irqline = Bus::irq(mem); \\
+            irqline = u8(Bus::irq(mem) << K4_LINE_SHIFT); \\
         } \\
         b_; \\
     })
@@ -680,6 +697,9 @@ class Gen:
             tail = " cycle = 1; return;" if cyc == op.n else f" cycle = {cyc + 1}; break;"
             self.put(op, cyc, (b + tail).strip())
 
+    def pull_st(self):
+        return PULL_ST_COMPACT if self.compact else PULL.format(dst="st") + " " + PULLED_ST
+
     def special(self, op):
         mn = op.mn
         hi2 = "u8(((pc + 1) & 0xFFFF) >> 8)"
@@ -698,7 +718,7 @@ class Gen:
                                      "{ u32 hi; " + PULL.format(dst="hi") + " pc |= hi << 8; }",
                                      "pc = (pc + 1) & 0xFFFF;"])
         elif mn == "RTI":
-            self.fixed(op, "U4 U5 U6", ["", "", PULL.format(dst="st") + " " + PULLED_ST,
+            self.fixed(op, "U4 U5 U6", ["", "", self.pull_st(),
                                         PULL.format(dst="pc"),
                                         "{ u32 hi; " + PULL.format(dst="hi") + " pc |= hi << 8; }"])
         elif mn in ("PHA", "PHP"):
@@ -706,7 +726,7 @@ class Gen:
         elif mn == "PLA":
             self.fixed(op, "U4", ["", "", PULL.format(dst="ac") + " " + nz("ac")])
         elif mn == "PLP":
-            self.fixed(op, "U4", ["", "", PULL.format(dst="st") + " " + PULLED_ST])
+            self.fixed(op, "U4", ["", "", self.pull_st()])
         elif mn == "JMP" and op.mode == "abs":
             self.fixed(op, "", ["", "pc = ea;"])
         elif mn == "JMP":
@@ -888,12 +908,18 @@ class Gen:
         # the registers back.
         text = text.replace("Bus::read(mem, ", "K4_READ(").replace("Bus::wrt(mem, ", "K4_WRITE(")
         text = text.replace("Bus::fetch3(mem, pc)", "K4_FETCH3(pc)").replace("return;", "goto out;")
-        text = text.replace("irqpending |= Bus::irq(mem);", "irqpending |= irqline;")
+        if self.compact:
+            text = text.replace("irqpending |= Bus::irq(mem);", "st |= irqline;")
+            text = text.replace("if (irqpending) {\n        irqpending = 0;", "if (st & 0x10) {\n        st &= 0xEF;")
+            assert text.count("irqpending") == 2, "the latch is read and stored at the ends only"
+        else:
+            text = text.replace("irqpending |= Bus::irq(mem);", "irqpending |= irqline;")
         out = head
         w = out.write
+        w(f"#define K4_LINE_SHIFT {4 if self.compact else 0}\n")
         w(ACCESS_MACROS)
         w(text)
-        w("#undef K4_READ\n#undef K4_WRITE\n#undef K4_FETCH3\n\n")
+        w("#undef K4_READ\n#undef K4_WRITE\n#undef K4_FETCH3\n#undef K4_LINE_SHIFT\n\n")
         w("template <class Bus>\ninline void CPU::tick() {\n"
           "    left = 1;\n"
           "    run_cycles<Bus>();\n"
