@@ -300,17 +300,17 @@ bool zeft_true_drive_wanted() { return ZEFT.zeft_true_drive || zeft_true_drive_f
 void zeft_true_drive_sync() {
     const bool want = zeft_true_drive_wanted();
     if (want == k4_true_drive_is_on()) return;
-    // a copy: mounting again replaces d64_drive.path itself
+    // the disk goes with device 8 to the other drive (a copy of its path:
+    // mounting replaces the drive's own)
     char image[sizeof d64_drive.path] = "";
-    if (d64_mounted()) snprintf(image, sizeof image, "%s", d64_drive.path);
+    if (const char *p = k4_disk_path()) snprintf(image, sizeof image, "%s", p);
     if (want) {
+        d64_eject();
         k4_true_drive_on(*ted8360);
-        if (image[0] && k4_true_drive_insert(image) != DRIVE_OK) d64_eject();
-    } else {
-        k4_true_drive_off(*ted8360);
-        // the true drive may have written the image the high-level drive holds
-        if (image[0] && d64_mount(image) != D64_OK) d64_eject();
+    } else if (k4_true_drive_off(*ted8360) != DRIVE_OK) {
+        return;  // its disk could not be written back: it stays in use
     }
+    if (image[0]) k4_disk_insert(image, nullptr);
 }
 
 namespace {

@@ -17,7 +17,9 @@
 #include "peripherals/archdep.h"
 #include "peripherals/d64.h"
 #include "peripherals/diskio.h"
+#include "peripherals/drive1541.h"
 #include "peripherals/sound.h"
+#include "peripherals/truedrive.h"
 
 namespace {
 
@@ -25,9 +27,10 @@ const u8 kMagic[8] = {'K', 'E', 'S', 'T', 'O', '4', 'S', 'T'};
 constexpr u32 kHeader = 16;
 constexpr u32 kTrailer = 4;
 
-// In the order they are restored: the tape last (state.h).
-enum Part { P_ROMS, P_CPU, P_MEM, P_KEYS, P_SND, P_DRIV, P_D64, P_TAPE, P_COUNT };
-const char kTags[P_COUNT][5] = {"ROMS", "CPU ", "MEM ", "KEYS", "SND ", "DRIV", "D64 ", "TAPE"};
+// In the order they are restored: the tape and the true drive last
+// (state.h). The true drive's section is the one that may be absent.
+enum Part { P_ROMS, P_CPU, P_MEM, P_KEYS, P_SND, P_DRIV, P_D64, P_TAPE, P_1541, P_COUNT };
+const char kTags[P_COUNT][5] = {"ROMS", "CPU ", "MEM ", "KEYS", "SND ", "DRIV", "D64 ", "TAPE", "1541"};
 
 u32 le32(const u8 *p) {
     return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24);
@@ -48,6 +51,7 @@ void bank_name(int i, char *out, size_t size) {
 }
 
 void save_part(int part, const MEM &m, const CPU &c, StateOut &out) {
+    if (part == P_1541 && !k4_true_drive_is_on()) return;
     const u32 at = out.begin(kTags[part]);
     switch (part) {
         case P_ROMS:
@@ -60,6 +64,7 @@ void save_part(int part, const MEM &m, const CPU &c, StateOut &out) {
         case P_DRIV: IEC_SaveState(out); break;
         case P_D64: d64_save_state(out); break;
         case P_TAPE: m.tap.save_state(out); break;
+        case P_1541: k4_true_drive_save_state(out); break;
     }
     out.end(at);
 }
@@ -81,6 +86,9 @@ bool restore_part(int part, MEM &m, CPU &c, const Section &s) {
         case P_DRIV: IEC_RestoreState(in); break;
         case P_D64: d64_restore_state(in); break;
         case P_TAPE: m.tap.restore_state(in); break;
+        case P_1541:
+            if (!k4_true_drive_restore_state(m, s.p ? &in : nullptr)) return false;
+            break;
         default: break;
     }
     return in.ok() && in.left() == 0;
@@ -130,7 +138,7 @@ int parse(const u8 *buf, u32 len, Section sec[P_COUNT], char *msg, size_t size) 
         at += 8 + n;
     }
     for (int part = 0; part < P_COUNT; part++)
-        if (!sec[part].p)
+        if (!sec[part].p && part != P_1541)
             return refuse(K4_STATE_LENGTHS, msg, size, "the state file is damaged: section %s missing",
                           kTags[part]);
     return K4_STATE_OK;
@@ -167,16 +175,25 @@ int k4_state_read(MEM &m, CPU &c, const u8 *buf, u32 len, char *msg, size_t size
             bank_name(i, name, sizeof name);
             return refuse(K4_STATE_ROM, msg, size, "the state was made with other ROM contents (%s)", name);
         }
+    // What the true drive wrote reaches its file before any part reads a
+    // disk file again (the high-level drive's part would take a stale copy)
+    if (k4_true_drive_flush() != DRIVE_OK)
+        return refuse(K4_STATE_IO, msg, size, "the true drive's disk could not be written back");
     const u32 undo = k4_state_write(m, c, loc_undo, sizeof loc_undo);
     for (int part = P_CPU; part < P_COUNT; part++) {
         if (restore_part(part, m, c, sec[part])) continue;
         // Back to the machine as it was; its own state always restores.
         Section back[P_COUNT];
         if (undo && parse(loc_undo, undo, back, nullptr, 0) == K4_STATE_OK)
-            for (int p = P_CPU; p <= part; p++) restore_part(p, m, c, back[p]);
+            // a refusing true drive has changed nothing
+            for (int p = P_CPU; p <= part && p != P_1541; p++) restore_part(p, m, c, back[p]);
         if (part == P_D64)
             return refuse(K4_STATE_TAPE, msg, size,
                           "the disk image of the state is missing or was written since, or its section is damaged");
+        if (part == P_1541)
+            return refuse(K4_STATE_TAPE, msg, size,
+                          "the true drive's part of the state is damaged or made on another drive ROM, "
+                          "or its disk image is missing or was written since");
         if (part == P_TAPE)
             return refuse(
                 K4_STATE_TAPE, msg, size,

@@ -11,12 +11,15 @@
 // banks, low 0-3 then high 0-3: a state runs only on the ROM contents it
 // was made on), "CPU ", "MEM " (with the raster engine), "KEYS", "SND "
 // (the sound generator), "DRIV" (the drive), "D64 " (its disk image, by
-// path and CRC-32) and "TAPE". Each payload is the
-// object's own save_state; its restore must take exactly the payload.
+// path and CRC-32), "TAPE" and, only while device 8 is the true drive,
+// "1541" (peripherals/truedrive.h; a state without it switches the true
+// drive off). Each payload is the object's own save_state; its restore
+// must take exactly the payload.
 //
 // Reading checks everything it can before it changes anything: magic,
 // version, length, checksum, the section table, the ROM banks. Then the
-// parts are restored in a fixed order with the tape last; a part that
+// parts are restored in a fixed order with the tape and the true drive
+// last; a part that
 // refuses a value brings the machine back from a copy taken just before,
 // so a refused state leaves the machine exactly as it was.
 #pragma once
@@ -30,7 +33,8 @@ class CPU;
 
 constexpr u16 K4_STATE_VERSION = 1;
 // Largest state file read or written. A state is about 215 KiB; the drive's
-// buffers (a loaded file, a save in progress) can add 128 KiB.
+// buffers (a loaded file, a save in progress) can add 128 KiB, the true
+// drive 10 KiB and the tracks it changed up to 198 KiB more.
 constexpr u32 K4_STATE_MAX = 1u << 20;
 
 enum K4StateResult {

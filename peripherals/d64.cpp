@@ -23,17 +23,17 @@ int loc_sectors(int t) {
     return t <= 17 ? 21 : t <= 24 ? 19 : t <= 30 ? 18 : 17;
 }
 
-int loc_total_sectors() {
-    return d64_drive.tracks == 40 ? D64_SECTORS_40 : D64_SECTORS_35;
+int loc_total_sectors(const D64Drive &d) {
+    return d.tracks == 40 ? D64_SECTORS_40 : D64_SECTORS_35;
 }
 
-int loc_image_bytes() {
-    return loc_total_sectors() * (D64_SECTOR_SIZE + (d64_drive.has_errors ? 1 : 0));
+int loc_image_bytes(const D64Drive &d) {
+    return loc_total_sectors(d) * (D64_SECTOR_SIZE + (d.has_errors ? 1 : 0));
 }
 
 // Index of the sector among all sectors of the disk, or -1.
-int loc_index(int t, int s) {
-    if (t < 1 || t > d64_drive.tracks || s < 0 || s >= loc_sectors(t)) return -1;
+int loc_index(const D64Drive &d, int t, int s) {
+    if (t < 1 || t > d.tracks || s < 0 || s >= loc_sectors(t)) return -1;
     int n = 0;
     for (int k = 1; k < t; k++) n += loc_sectors(k);
     return n + s;
@@ -78,11 +78,15 @@ int d64_check(const char *path, const char **why) {
 }
 
 int d64_mount(const char *path) {
+    return d64_mount(d64_drive, path);
+}
+
+int d64_mount(D64Drive &d, const char *path) {
     int rc = d64_check(path, nullptr);
     if (rc != D64_OK) return rc;
     // The rename of a commit must replace the image itself, not a link to it.
     char real[PATH_MAX];
-    if (!realpath(path, real) || strlen(real) >= sizeof d64_drive.path) return D64_ERR_PATH;
+    if (!realpath(path, real) || strlen(real) >= sizeof d.path) return D64_ERR_PATH;
     struct stat st;
     int fd = loc_open_regular(real, O_RDONLY, &st);
     if (fd < 0) return D64_ERR_OPEN;
@@ -114,20 +118,24 @@ int d64_mount(const char *path) {
     int writable = fdw >= 0 && access(dir, W_OK | X_OK) == 0;
     if (fdw >= 0) close(fdw);
 
-    memcpy(d64_drive.image, bytes, size_t(want));
-    memset(d64_drive.image + want, 0, size_t(D64_MAX_BYTES - want));
-    memcpy(d64_drive.path, real, strlen(real) + 1);
-    d64_drive.tracks = tracks;
-    d64_drive.has_errors = errors;
-    d64_drive.write_protected = u8(!writable);
-    d64_drive.mounted = 1;
+    memcpy(d.image, bytes, size_t(want));
+    memset(d.image + want, 0, size_t(D64_MAX_BYTES - want));
+    memcpy(d.path, real, strlen(real) + 1);
+    d.tracks = tracks;
+    d.has_errors = errors;
+    d.write_protected = u8(!writable);
+    d.mounted = 1;
     return D64_OK;
 }
 
 void d64_eject() {
-    d64_drive.mounted = 0;
-    d64_drive.path[0] = 0;
-    d64_drive.write_protected = 0;
+    d64_eject(d64_drive);
+}
+
+void d64_eject(D64Drive &d) {
+    d.mounted = 0;
+    d.path[0] = 0;
+    d.write_protected = 0;
 }
 
 int d64_mounted() {
@@ -138,50 +146,74 @@ int d64_sectors_in(int t) {
     return t >= 1 && t <= d64_drive.tracks ? loc_sectors(t) : 0;
 }
 
-namespace {
-int loc_error_of(int index) {
-    if (!d64_drive.has_errors) return 0;
-    u8 e = d64_drive.image[loc_total_sectors() * D64_SECTOR_SIZE + index];
+u32 d64_image_bytes(const D64Drive &d) {
+    return d.mounted ? u32(loc_image_bytes(d)) : 0;
+}
+
+int d64_total_sectors(const D64Drive &d) {
+    return loc_total_sectors(d);
+}
+
+u8 *d64_sector_data(D64Drive &d, int t, int s) {
+    const int i = loc_index(d, t, s);
+    return i < 0 ? nullptr : d.image + i * D64_SECTOR_SIZE;
+}
+
+u8 *d64_error_bytes(D64Drive &d) {
+    return d.has_errors ? d.image + loc_total_sectors(d) * D64_SECTOR_SIZE : nullptr;
+}
+
+int d64_sector_error(const D64Drive &d, int t, int s) {
+    const int i = loc_index(d, t, s);
+    if (i < 0) return 66;
+    if (!d.has_errors) return 0;
+    const u8 e = d.image[loc_total_sectors(d) * D64_SECTOR_SIZE + i];
     return e >= 2 && e <= 11 ? e + 18 : 0;
 }
-}  // namespace
 
 int d64_read_sector(int t, int s, u8 *buf) {
-    int i = loc_index(t, s);
+    return d64_read_sector(d64_drive, t, s, buf);
+}
+
+int d64_read_sector(const D64Drive &d, int t, int s, u8 *buf) {
+    const int i = loc_index(d, t, s);
     if (i < 0) return 66;
-    if (int e = loc_error_of(i)) return e;
-    memcpy(buf, d64_drive.image + i * D64_SECTOR_SIZE, D64_SECTOR_SIZE);
+    if (int e = d64_sector_error(d, t, s)) return e;
+    memcpy(buf, d.image + i * D64_SECTOR_SIZE, D64_SECTOR_SIZE);
     return 0;
 }
 
 int d64_write_sector(int t, int s, const u8 *buf) {
-    int i = loc_index(t, s);
+    return d64_write_sector(d64_drive, t, s, buf);
+}
+
+int d64_write_sector(D64Drive &d, int t, int s, const u8 *buf) {
+    const int i = loc_index(d, t, s);
     if (i < 0) return 66;
-    if (d64_drive.write_protected) return 26;
+    if (d.write_protected) return 26;
     // A sector whose header is damaged cannot be found to be written.
-    if (int e = loc_error_of(i)) return e;
-    memcpy(d64_drive.image + i * D64_SECTOR_SIZE, buf, D64_SECTOR_SIZE);
+    if (int e = d64_sector_error(d, t, s)) return e;
+    memcpy(d.image + i * D64_SECTOR_SIZE, buf, D64_SECTOR_SIZE);
     return 0;
 }
 
 void d64_snapshot() {
-    memcpy(loc_snapshot, d64_drive.image, size_t(loc_image_bytes()));
+    memcpy(loc_snapshot, d64_drive.image, size_t(loc_image_bytes(d64_drive)));
 }
 
 void d64_rollback() {
-    memcpy(d64_drive.image, loc_snapshot, size_t(loc_image_bytes()));
+    memcpy(d64_drive.image, loc_snapshot, size_t(loc_image_bytes(d64_drive)));
+}
+
+int d64_write_back(const D64Drive &d) {
+    if (!d.mounted) return 0;
+    if (d.write_protected) return 26;
+    const ad_piece image = {d.image, size_t(loc_image_bytes(d))};
+    return ad_replace_file(d.path, &image, 1, 0644) ? 0 : 25;
 }
 
 int d64_commit() {
-    if (!d64_drive.mounted) return 0;
-    if (d64_drive.write_protected) {
-        d64_rollback();
-        return 26;
-    }
-    const ad_piece image = {d64_drive.image, size_t(loc_image_bytes())};
-    if (!ad_replace_file(d64_drive.path, &image, 1, 0644)) {
-        d64_rollback();
-        return 25;
-    }
-    return 0;
+    const int rc = d64_write_back(d64_drive);
+    if (rc) d64_rollback();
+    return rc;
 }

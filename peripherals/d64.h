@@ -40,13 +40,18 @@ struct D64Drive {
 };
 extern D64Drive d64_drive;
 
+// The functions without a D64Drive work on d64_drive, the high-level
+// drive's; the true drive keeps a D64Drive of its own and hands it in.
+
 // Whether path could be mounted; *why gets a one-line reason when not.
 int d64_check(const char *path, const char **why);
 // Mounts the image (replacing any mounted one); on failure the drive
 // keeps what it had.
 int d64_mount(const char *path);
+int d64_mount(D64Drive &d, const char *path);
 // Takes the image out: the drive's disk is the host directory again.
 void d64_eject();
+void d64_eject(D64Drive &d);
 int d64_mounted();
 
 // Sectors in track t (0 for a track not on this disk).
@@ -55,6 +60,18 @@ int d64_sectors_in(int t);
 // error bytes, 26 WRITE PROTECT ON, or 66 ILLEGAL TRACK OR SECTOR.
 int d64_read_sector(int t, int s, u8 *buf);
 int d64_write_sector(int t, int s, const u8 *buf);
+int d64_read_sector(const D64Drive &d, int t, int s, u8 *buf);
+int d64_write_sector(D64Drive &d, int t, int s, const u8 *buf);
+// The error a sector reads with (0, 20-29; 66 for no such sector), its
+// bytes in place whatever its error byte says (nullptr for no such
+// sector), and the error bytes (nullptr for an image without them).
+int d64_sector_error(const D64Drive &d, int t, int s);
+u8 *d64_sector_data(D64Drive &d, int t, int s);
+u8 *d64_error_bytes(D64Drive &d);
+// Sectors of the disk (683 or 768) and bytes of its file (0 when none is
+// mounted).
+int d64_total_sectors(const D64Drive &d);
+u32 d64_image_bytes(const D64Drive &d);
 
 // A command that writes takes a snapshot first and either commits or rolls
 // back: nothing half done reaches the host file.
@@ -63,6 +80,9 @@ void d64_rollback();
 // Writes the image to the host file atomically. 0, or 25 (WRITE ERROR)
 // with the image in memory rolled back to the snapshot.
 int d64_commit();
+// The image to its host file atomically, the image in memory kept as it
+// is either way: 0, 26 (write protected) or 25.
+int d64_write_back(const D64Drive &d);
 
 class StateOut;
 class StateIn;

@@ -2,11 +2,12 @@
 // scheduler that runs its processor between events (see drive1541.h).
 #include "peripherals/drive1541.h"
 
+#include <zlib.h>
+
 #include <cstdio>
 #include <cstring>
 
 #include "machine/tedmem.h"
-#include "peripherals/archdep.h"
 #include "peripherals/iecbus.h"
 
 namespace {
@@ -41,8 +42,7 @@ constexpr u64 kMaxRun = 1u << 16;
 
 Drive1541::Drive1541() : cpu(this) {
     memcpy(rom, k4_builtin_dos1541, DRIVE_ROM);
-    memset(image, 0, sizeof image);
-    memset(image_errors, 0, sizeof image_errors);
+    memset(&disk, 0, sizeof disk);
     memset(track, 0, sizeof track);
     reset();
 }
@@ -187,16 +187,16 @@ void Drive1541::mechanics() {
     if (!motor) in_sync = 0;
     // write protect (0 = protected) and SYNC (0 = in a sync); the stepper
     // pins show the phase the coils hold, so a DOS can keep it at reset
-    via2.pb_pins = u8(0x6C | phase | (write_protect ? 0 : 0x10) | (in_sync ? 0 : 0x80));
+    via2.pb_pins = u8(0x6C | phase | (disk.write_protected ? 0 : 0x10) | (in_sync ? 0 : 0x80));
 }
 
 void Drive1541::byte_boundary() {
     next_byte_at += u64(byte_time());
-    if (!image_sectors) return;  // no disk: no flux, no bytes
+    if (!disk.mounted) return;  // no disk: no flux, no bytes
     head_pos = (head_pos + 1) % track_len;
     bool ready;
     if (!via2.cb2_high()) {
-        if (!write_protect) {
+        if (!disk.write_protected) {
             track[head_pos] = via2.port_a_out();
             track_dirty = 1;
         }
@@ -221,10 +221,11 @@ void Drive1541::byte_boundary() {
 void Drive1541::load_track() {
     const int t = halftrack / 2;
     int len = 0;
-    if (image_sectors && !(halftrack & 1)) {
+    if (disk.mounted && !(halftrack & 1)) {
         // the ID of every header: the one the BAM names
-        const int bam = d64_first_sector(18) * 256;
-        len = gcr_build_track(image, image_sectors, t, image[bam + 0xA2], image[bam + 0xA3], track);
+        const u8 *bam = d64_sector_data(disk, 18, 0);
+        len = gcr_build_track(disk.image, d64_total_sectors(disk), t, bam[0xA2], bam[0xA3], track,
+                              d64_error_bytes(disk));
     }
     if (!len) {
         len = gcr_track_len(d64_zone(t));
@@ -237,58 +238,50 @@ void Drive1541::load_track() {
 void Drive1541::store_track() {
     if (!track_dirty) return;
     track_dirty = 0;
-    if (!image_sectors || (halftrack & 1)) return;
-    if (gcr_decode_track(track, track_len, halftrack / 2, image, image_sectors)) image_dirty = 1;
+    if (!disk.mounted || (halftrack & 1)) return;
+    const int t = halftrack / 2;
+    if (gcr_decode_track(track, track_len, t, disk.image, d64_total_sectors(disk), d64_error_bytes(disk))) {
+        image_dirty = 1;
+        changed |= u64(1) << (t - 1);
+    }
 }
 
 // -- the disk image -----------------------------------------------------------
 
 int Drive1541::insert(const char *path) {
-    int r = eject();
-    FILE *f = fopen(path, "rb");
-    if (!f) return DRIVE_NO_FILE;
-    static u8 buf[DRIVE_IMAGE_MAX + 768 + 1];
-    const size_t n = fread(buf, 1, sizeof buf, f);
-    fclose(f);
-    int sectors = 0;
-    int errors = 0;
-    if (n == 683u * 256) sectors = 683;
-    if (n == 683u * 257) sectors = 683, errors = 1;
-    if (n == 768u * 256) sectors = 768;
-    if (n == 768u * 257) sectors = 768, errors = 1;
-    if (!sectors) return DRIVE_BAD_IMAGE;
-    if (strlen(path) >= sizeof image_path) return DRIVE_NO_FILE;
-    memcpy(image, buf, size_t(sectors) * 256);
-    has_errors = u8(errors);
-    if (errors) memcpy(image_errors, buf + size_t(sectors) * 256, size_t(sectors));
-    image_sectors = sectors;
-    strcpy(image_path, path);
+    // nothing the drive wrote is lost: the old disk goes back to its file
+    // first, and stays in when it cannot
+    if (flush() != DRIVE_OK) return DRIVE_WRITE_FAILED;
+    const int rc = d64_mount(disk, path);
+    if (rc == D64_ERR_SIZE) return DRIVE_BAD_IMAGE;
+    if (rc != D64_OK) return DRIVE_NO_FILE;
     image_dirty = 0;
-    // a read-only file is a protected disk
-    FILE *w = fopen(path, "r+b");
-    write_protect = w ? 0 : 1;
-    if (w) fclose(w);
+    changed = 0;
+    file_crc = u32(crc32(0L, disk.image, uInt(d64_image_bytes(disk))));
     load_track();
     mechanics();
-    return r;
+    return DRIVE_OK;
 }
 
 int Drive1541::flush() {
     store_track();
-    if (!image_dirty || !image_sectors) return DRIVE_OK;
-    // A failed write leaves the old image whole.
-    const ad_piece pieces[2] = {{image, size_t(image_sectors) * 256},
-                                {image_errors, has_errors ? size_t(image_sectors) : 0}};
-    if (!ad_replace_file(image_path, pieces, 2, 0644)) return DRIVE_WRITE_FAILED;
+    if (!image_dirty || !disk.mounted) return DRIVE_OK;
+    // A failed write leaves the old file whole and the image in memory as
+    // it is, to be written at the next chance.
+    if (d64_write_back(disk)) return DRIVE_WRITE_FAILED;
     image_dirty = 0;
+    changed = 0;
+    file_crc = u32(crc32(0L, disk.image, uInt(d64_image_bytes(disk))));
     return DRIVE_OK;
 }
 
 int Drive1541::eject() {
     const int r = flush();
-    image_sectors = 0;
-    image_path[0] = 0;
-    write_protect = 0;
+    if (r != DRIVE_OK) return r;
+    d64_eject(disk);
+    image_dirty = 0;
+    changed = 0;
+    file_crc = 0;
     load_track();
     mechanics();
     return r;

@@ -24,11 +24,14 @@
 #pragma once
 
 #include "machine/cpu.h"
+#include "peripherals/d64.h"
 #include "peripherals/gcr.h"
 #include "peripherals/via6522.h"
 
 class Drive1541;
 class SerialBus;
+class StateOut;
+class StateIn;
 
 class DriveCPU : public CPU {
    public:
@@ -38,9 +41,6 @@ class DriveCPU : public CPU {
 
 constexpr int DRIVE_RAM = 2048;
 constexpr int DRIVE_ROM = 16384;
-constexpr int DRIVE_IMAGE_MAX = 768 * 256;  // 40 tracks
-constexpr int DRIVE_PATH_MAX = 1024;
-
 // Results of Drive1541::insert.
 constexpr int DRIVE_OK = 0;
 constexpr int DRIVE_NO_FILE = 1;    // cannot be opened
@@ -67,14 +67,14 @@ class Drive1541 {
     u8 asleep = 0;  // the last stretch was slept through
     u64 slept = 0;  // cycles slept since power-on (for the cost figures)
 
-    // the disk
-    u8 image[DRIVE_IMAGE_MAX];
-    int image_sectors = 0;  // 0: no disk
-    u8 image_errors[768];   // the error bytes of an image that has them
-    u8 has_errors = 0;
-    u8 write_protect = 0;
+    // the disk: its image as d64.h mounts it (sizes, error bytes, the
+    // atomic write-back are that file's); image_dirty: the image holds
+    // what the file does not yet; changed: the tracks of which (bit t - 1),
+    // for a machine state
+    D64Drive disk;
     u8 image_dirty = 0;
-    char image_path[DRIVE_PATH_MAX] = {};
+    u64 changed = 0;
+    bool has_disk() const { return disk.mounted != 0; }
     // the track under the head
     u8 track[GCR_TRACK_MAX];
     int track_len = GCR_TRACK_MAX;
@@ -94,10 +94,22 @@ class Drive1541 {
     int load_rom(const char *name);
 
     // Mounts a D64 (174,848 or 196,608 bytes, with or without 683/768
-    // error bytes). The drive writes back to it.
+    // error bytes). The drive writes back to it. The disk in the drive is
+    // written back first; when that fails it stays in (DRIVE_WRITE_FAILED).
     int insert(const char *path);
     int eject();  // writes back what the drive changed; DRIVE_OK or DRIVE_WRITE_FAILED
     int flush();  // the same without taking the disk out
+
+    // Machine states (drive1541_state.cpp): everything above but the ROM
+    // (by its CRC-32) and the disk (its path, the CRC-32 of the file's
+    // bytes it was made on, and the tracks changed since).
+    void save_state(StateOut &out) const;
+    // Reads and checks the whole state first: false (nothing changed) when
+    // it is damaged, its clock is not within a frame or two of clock_near
+    // (the computer's time), or the disk file is gone or not the one it
+    // was made on.
+    bool restore_state(StateIn &in, u64 clock_near);
+    u32 file_crc = 0;  // CRC-32 of the disk file as last read or written
 
     // Runs the drive up to cycle t.
     void run_until(u64 t);
@@ -142,6 +154,7 @@ class Drive1541 {
     void byte_boundary();
     void load_track();
     void store_track();
+    friend struct DriveStateIo;
     int byte_time() const { return gcr_byte_time((via2.port_b_out() >> 5) & 3); }
     bool idle_loop() const;
 };

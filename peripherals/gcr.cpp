@@ -78,7 +78,13 @@ static void encode_block(const u8 *in, int n, u8 *out) {
     for (int i = 0; i < n; i += 4, out += 5) gcr_encode4(in + i, out);
 }
 
-int gcr_build_track(const u8 *image, int sectors, int track, u8 id1, u8 id2, u8 *out) {
+// The DOS error an image's error byte gives a sector (0 for a good one).
+static int sector_fault(const u8 *errors, int index) {
+    const u8 e = errors ? errors[index] : 1;
+    return e >= 2 && e <= 11 ? e + 18 : 0;
+}
+
+int gcr_build_track(const u8 *image, int sectors, int track, u8 id1, u8 id2, u8 *out, const u8 *errors) {
     const int ns = d64_sectors(track);
     const int first = d64_first_sector(track);
     if (ns == 0 || first + ns > sectors) {
@@ -88,30 +94,47 @@ int gcr_build_track(const u8 *image, int sectors, int track, u8 id1, u8 id2, u8 
     const int len = gcr_track_len(d64_zone(track));
     memset(out, 0x55, size_t(len));
     const int gap = (len - ns * SECTOR_BYTES) / ns;
+    // 21 names a track without sync marks: a drive reports it only when no
+    // sync passes the head at all, so one sector marked so takes them all
+    bool sync = true;
+    for (int s = 0; s < ns; s++)
+        if (sector_fault(errors, first + s) == 21) sync = false;
+    const u8 mark = sync ? 0xFF : 0x55;
     u8 *p = out;
     for (int s = 0; s < ns; s++) {
         const u8 *data = image + size_t(first + s) * 256;
-        memset(p, 0xFF, SYNC_LEN);
-        p += SYNC_LEN;
-        const u8 hdr[8] = {0x08, u8(s ^ track ^ id2 ^ id1), u8(s), u8(track), id2, id1, 0x0F, 0x0F};
-        encode_block(hdr, 8, p);
-        p += 10 + HEADER_GAP;  // the gap is already $55
-        memset(p, 0xFF, SYNC_LEN);
+        const int fault = sector_fault(errors, first + s);
+        if (fault != 20) {
+            // 20: no header at all (its sync and block are gap)
+            memset(p, mark, SYNC_LEN);
+            u8 i1 = id1, i2 = id2;
+            if (fault == 29) i1 = u8(~id1), i2 = u8(~id2);  // another disk's ID
+            u8 sum = u8(s ^ track ^ i2 ^ i1);
+            if (fault == 27) sum = u8(~sum);
+            const u8 hdr[8] = {0x08, sum, u8(s), u8(track), i2, i1, 0x0F, 0x0F};
+            encode_block(hdr, 8, p + SYNC_LEN);
+        }
+        p += SYNC_LEN + 10 + HEADER_GAP;  // the gap is already $55
+        memset(p, mark, SYNC_LEN);
         p += SYNC_LEN;
         u8 blk[260];
-        blk[0] = 0x07;
+        // 22: a block that is not a data block (its mark is neither $07
+        // nor a header's $08, nor begins as either does in GCR)
+        blk[0] = fault == 22 ? 0xFF : 0x07;
         memcpy(blk + 1, data, 256);
         u8 x = 0;
         for (int i = 0; i < 256; i++) x ^= data[i];
-        blk[257] = x;
+        blk[257] = fault == 23 ? u8(~x) : x;
         blk[258] = blk[259] = 0;
         encode_block(blk, 260, p);
+        // 24: a group of the data that is no GCR code
+        if (fault == 24) memset(p + 5, 0, 5);
         p += 325 + gap;
     }
     return len;
 }
 
-int gcr_decode_track(const u8 *gcr, int len, int track, u8 *image, int sectors) {
+int gcr_decode_track(const u8 *gcr, int len, int track, u8 *image, int sectors, u8 *errors) {
     const int ns = d64_sectors(track);
     const int first = d64_first_sector(track);
     if (ns == 0 || first + ns > sectors || len <= 0 || len > GCR_TRACK_MAX) return 0;
@@ -136,8 +159,9 @@ int gcr_decode_track(const u8 *gcr, int len, int track, u8 *image, int sectors) 
         if (h + 10 > end) break;
         u8 hdr[8];
         int bad = gcr_decode5(ring + h, hdr) + gcr_decode5(ring + h + 5, hdr + 4);
-        if (bad || hdr[0] != 0x08 || hdr[3] != track || hdr[2] >= ns ||
-            (hdr[1] ^ hdr[2] ^ hdr[3] ^ hdr[4] ^ hdr[5]) != 0)
+        if (bad || hdr[0] != 0x08 || hdr[3] != track || hdr[2] >= ns) continue;
+        // a header checksum the image marks as bad (27) is the sector's own
+        if ((hdr[1] ^ hdr[2] ^ hdr[3] ^ hdr[4] ^ hdr[5]) != 0 && sector_fault(errors, first + hdr[2]) != 27)
             continue;
         const int d = after_sync(h + 10);
         if (d < 0 || d + 325 > end) continue;
@@ -147,6 +171,9 @@ int gcr_decode_track(const u8 *gcr, int len, int track, u8 *image, int sectors) 
         for (int k = 1; k <= 256; k++) x ^= blk[k];
         if (bad || blk[0] != 0x07 || x != blk[257] || done[hdr[2]]) continue;
         memcpy(image + size_t(first + hdr[2]) * 256, blk + 1, 256);
+        // a whole data block where the image had a bad one: it was written
+        const int f = sector_fault(errors, first + hdr[2]);
+        if (f >= 22 && f <= 24) errors[first + hdr[2]] = 1;
         done[hdr[2]] = true;
         written++;
     }

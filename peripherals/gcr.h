@@ -42,9 +42,21 @@ int gcr_track_len(int zone);      // bytes in one turn
 // 683 or 768) with the disk ID id1/id2 in every header. Returns the
 // track's length in bytes (0 if the image has no such track: out is then
 // filled with $00, which never reads as a sync).
-int gcr_build_track(const u8 *image, int sectors, int track, u8 id1, u8 id2, u8 *out);
+//
+// errors, when given, holds the image's error bytes (one a sector; 0 and
+// 1 are good, n = 2-11 stands for DOS error n + 18), and the track shows
+// each fault as the head would meet it: 20 the sector has no header (sync
+// and header are gap), 21 the whole track has no sync marks, 22 its data
+// block has another mark than $07, 23 a wrong data checksum, 24 a data
+// group that is no GCR code, 27 a wrong header checksum, 29 another disk
+// ID in the header. 25, 26 and 28 describe writes and read as good.
+int gcr_build_track(const u8 *image, int sectors, int track, u8 id1, u8 id2, u8 *out,
+                    const u8 *errors = nullptr);
 
 // The sectors of a GCR track back to their 256 bytes: every data block
 // found behind a header of this track whose checksums hold is copied into
-// image. Returns the number of sectors written back.
-int gcr_decode_track(const u8 *gcr, int len, int track, u8 *image, int sectors);
+// image. Returns the number of sectors written back. With errors given, a
+// sector whose data block was bad (22-24) and now reads whole was written
+// over: its error byte becomes 1, good. Header faults stay, as they would
+// on the disk.
+int gcr_decode_track(const u8 *gcr, int len, int track, u8 *image, int sectors, u8 *errors = nullptr);

@@ -22,6 +22,10 @@ u64 SerialBus::host_now() {
     u64 ht = ht_ref + u64(u32(k4_raster_lines - lc_ref)) * 114 + mem->beamx / 4;
     if (ht < ht_last) ht = ht_last;
     ht_last = ht;
+    return drive_time(ht);
+}
+
+u64 SerialBus::drive_time(u64 ht) {
     return ht * kDriveNum / kHalfTickDen;
 }
 

@@ -50,6 +50,8 @@ class SerialBus {
     u8 lines();
     // The drive's time that the computer's present cycle stands for.
     u64 host_now();
+    // The drive's time that ht half-ticks of the computer stand for.
+    static u64 drive_time(u64 ht);
     // Brings the drive up to the computer's present cycle.
     void sync();
     // The computer's reads and writes of $0000/$0001 (MEM calls these).

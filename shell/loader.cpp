@@ -153,12 +153,8 @@ int c_zeft_load_prg(const char *path) {
     if (!strcasecmp(type, "d64")) {
         // The image goes into drive 8 and its first file is loaded as a
         // player would: DLOAD"* finds the directory's first file.
-        if (d64_mount(path) != D64_OK) return 1;
-        // the true drive, when it is device 8, is the drive DLOAD reaches
-        if (k4_true_drive_is_on() && k4_true_drive_insert(d64_drive.path) != DRIVE_OK) {
-            d64_eject();
-            return 1;
-        }
+        // into the drive in use as device 8, which DLOAD then reaches
+        if (k4_disk_insert(path, nullptr)) return 1;
         // D, shifted L (the abbreviation of DLOAD), "*, RETURN, RUN, RETURN
         static const u8 dload[] = {0x44, 0xCC, 0x22, 0x2A, 0x0D, 0x52, 0x55, 0x4E, 0x0D};
         type_text(dload, sizeof dload);

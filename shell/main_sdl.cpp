@@ -162,10 +162,12 @@ extern "C" int SDL_main(int argc, char **argv) {
     // file's, read by the start-up.
     if (k4_front_options.true_drive) zeft_true_drive_forced = 1;
     if (zeft_true_drive_wanted()) {
+        // a disk the high-level drive holds from the settings goes with it
+        char image[sizeof d64_drive.path] = "";
+        if (const char *p = k4_disk_path()) snprintf(image, sizeof image, "%s", p);
+        d64_eject();
         k4_true_drive_on(*ted8360);
-        const char *file = k4_front_options.file;
-        if (file && k4_has_type(file, ".d64") && k4_true_drive_insert(file) != DRIVE_OK)
-            fprintf(stderr, "kesto4: %s: not a D64 image the true drive can take\n", file);
+        if (image[0]) k4_disk_insert(image, nullptr);
     }
     // A file named on the command line is requested as the menu's Load PRG
     // requests it: reset, ten frames, load, its own settings and mapping.

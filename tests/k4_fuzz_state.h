@@ -19,6 +19,7 @@
 #include "machine/state.h"
 #include "machine/tedmem.h"
 #include "peripherals/diskio.h"
+#include "peripherals/truedrive.h"
 
 inline void k4_state_fix_up(std::vector<uint8_t> &s) {
     if (s.size() < 20 || memcmp(s.data(), "KESTO4ST", 8)) return;
@@ -84,7 +85,8 @@ inline int k4_fuzz_state(const std::string &, const uint8_t *data, size_t size) 
 }
 
 // A state of the machine after a few frames, one in the middle of a drive
-// save, and one of a machine left inside an instruction.
+// save, one of a machine left inside an instruction, and one with the true
+// drive (without a disk) on the bus.
 inline std::vector<K4FuzzSeed> k4_seeds_state() {
     static uint8_t buf[K4_STATE_MAX];
     std::vector<K4FuzzSeed> out;
@@ -104,6 +106,11 @@ inline std::vector<K4FuzzSeed> k4_seeds_state() {
     IEC_Reset();
     for (int i = 0; i < 50 && machine->cycle == 1; i++) m.ted_process();
     take("inside");
+    machine->reset();
+    k4_true_drive_on(m);
+    for (int i = 0; i < 12; i++) m.ted_process();
+    take("true drive");
+    k4_true_drive_off(m);
     machine->reset();
     return out;
 }

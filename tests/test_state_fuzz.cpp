@@ -14,7 +14,7 @@ TEST(StateFuzz, SeedsAndDamagedStates) {
     K4TempDir dir;
     ASSERT_TRUE(dir.ok());
     const std::vector<K4FuzzSeed> seeds = k4_seeds_state();
-    ASSERT_EQ(seeds.size(), 3u);
+    ASSERT_EQ(seeds.size(), 4u);
     std::mt19937 rng(2626);
     for (const K4FuzzSeed &s : seeds) {
         EXPECT_EQ(k4_fuzz_state(dir.path(), s.bytes.data(), s.bytes.size()), 0) << s.name;
@@ -44,6 +44,7 @@ TEST(StateFuzz, SeedsAndDamagedStates) {
             ASSERT_EQ(k4_fuzz_state(dir.path(), b.data(), b.size()), 0) << s.name << " " << i;
         }
     }
+    k4_true_drive_off(*ted8360);
     machine->reset();
 }
 

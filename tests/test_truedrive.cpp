@@ -6,6 +6,7 @@
 
 #include "drive1541_fixture.h"
 #include "k4_machine.h"
+#include "peripherals/d64.h"
 #include "peripherals/diskio.h"
 #include "peripherals/gcr.h"
 #include "peripherals/iecbus.h"
@@ -20,7 +21,7 @@ struct TrueDrive : testing::Test {
         ASSERT_TRUE(disk.make(files));
         k.boot();
         k4_true_drive_on(*k.m);
-        ASSERT_EQ(k4_true_drive_insert(disk.image.c_str()), DRIVE_OK);
+        ASSERT_EQ(k4_disk_insert(disk.image.c_str(), nullptr), 0);
         k.frames(5);
     }
     void TearDown() override {
@@ -109,6 +110,42 @@ TEST_F(TrueDrive, UploadedCodeReadsSectorsThroughTheVia) {
         EXPECT_EQ(memcmp(blk + 1, img.data() + off, 256), 0);
         k.frames(20);
     }
+}
+
+// The menu's and the loader's way in: the old disk is written back first,
+// and stays in when it cannot be; the high-level drive holds none of them.
+TEST_F(TrueDrive, AnotherDiskGoesInOnlyOnceTheOldOneIsWrittenBack) {
+    start({{"DATA", {0x01, 0x10, 1}}});
+    K4Disk other;
+    ASSERT_TRUE(other.make({{"OTHER", {0x01, 0x10, 2}}}));
+    Drive1541 &d = *k4_true_drive();
+    std::vector<u8> want = k4_read_file(disk.image);
+    d.disk.image[300] ^= 0xA5;  // as the drive writes it
+    d.image_dirty = 1;
+    want[300] ^= 0xA5;
+    ASSERT_EQ(k4_disk_insert(other.image.c_str(), nullptr), 0);
+    EXPECT_TRUE(k4_read_file(disk.image) == want);
+    EXPECT_STREQ(k4_disk_path(), d.disk.path);
+    EXPECT_NE(std::string(d.disk.path).find(other.dir.path()), std::string::npos);
+    EXPECT_FALSE(d64_mounted());
+
+    // its directory gone: the write-back fails, the disk stays in, unwritten
+    K4TempDir gone;
+    const std::string lost = gone.mkdir("a") + "/lost.d64";
+    ASSERT_TRUE(k4_write_file(lost, want.data(), want.size()));
+    ASSERT_EQ(k4_disk_insert(lost.c_str(), nullptr), 0);
+    d.disk.image[300] ^= 0xFF;
+    d.image_dirty = 1;
+    ASSERT_EQ(remove(lost.c_str()), 0);
+    ASSERT_EQ(remove(gone.file("a").c_str()), 0);
+    const char *why = "";
+    EXPECT_EQ(k4_disk_insert(other.image.c_str(), &why), 1);
+    EXPECT_STRNE(why, "");
+    EXPECT_NE(std::string(d.disk.path).find("lost.d64"), std::string::npos);
+    EXPECT_TRUE(d.image_dirty);
+    EXPECT_EQ(k4_disk_eject(), 1);
+    EXPECT_TRUE(d.has_disk());
+    d.image_dirty = 0;  // let the fixture switch the drive off
 }
 
 TEST_F(TrueDrive, HighLevelPortStaysQuiet) {

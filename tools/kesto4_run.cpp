@@ -76,9 +76,10 @@ const char USAGE[] =
     "                        full bitmap modes it is the text screen that GRAPHIC 0 brings back\n"
     "  --wav OUT.wav         record the sound, 44100 Hz, 8-bit mono\n"
     "  --drive-dir DIR       the disk drive's directory instead of $HOME/zeft\n"
-    "  --disk IMAGE.d64      put the disk image in drive 8 (nothing is loaded)\n"
-    "  --true-drive          device 8 is the true 1541 on the serial bus; the --disk or .d64 --load\n"
-    "                        image goes into it\n"
+    "  --disk IMAGE.d64      put the disk image in drive 8 (nothing is loaded): the high-level\n"
+    "                        drive, or the true 1541 with --true-drive (or a state that has it)\n"
+    "  --true-drive          device 8 is the true 1541 on the serial bus in place of the\n"
+    "                        high-level drive; the --disk or .d64 --load image goes into it only\n"
     "  --tape FILE.tap       put FILE.tap in the datasette and press PLAY\n"
     "  --record              with --tape: press RECORD too; what is saved goes to FILE-rec.tap\n"
     "  --load-state FILE     start from the machine state in FILE instead of a fresh start\n"
@@ -521,25 +522,22 @@ int main(int argc, char **argv) {
         }
     }
 
+    // The --disk image and a .d64 --load go to the drive in use as device 8
+    // only (a .d64 --load through the loader, after the reset).
     if (o.true_drive) {
+        // held for the run: the reset of a --load asks the setting again
+        zeft_true_drive_forced = 1;
         k4_true_drive_on(m);
-        // the image of --disk, else a .d64 to load
-        const char *img = o.disk ? o.disk : o.load && k4_has_type(o.load, ".d64") ? o.load : nullptr;
-        if (img) {
-            int r = k4_true_drive_insert(img);
-            if (r != DRIVE_OK) {
-                fprintf(stderr, "kesto4-run: %s %s: %s\n", o.disk ? "--disk" : "--load", img,
-                        r == DRIVE_BAD_IMAGE ? "not a D64 image" : "cannot be read");
-                return 2;
-            }
+    }
+    if (o.disk) {
+        const char *why = "";
+        if (k4_disk_insert(o.disk, &why)) {
+            fprintf(stderr, "kesto4-run: --disk %s: %s\n", o.disk, why);
+            return 2;
         }
     }
 
     // As the menu does it: reset now, load at the end of the tenth frame.
-    if (o.disk && d64_mount(o.disk) != D64_OK) {
-        fprintf(stderr, "kesto4-run: --disk %s: cannot be mounted\n", o.disk);
-        return 2;
-    }
     if (o.load) zeft_set_load_prg(o.load, k4_has_type(o.load, ".zip"));
     if (o.tape) {
         snprintf(m.tap.tapefilename, sizeof m.tap.tapefilename, "%s", o.tape);
@@ -592,7 +590,7 @@ int main(int argc, char **argv) {
             rc = 1;
         }
     }
-    if (o.true_drive && k4_true_drive_flush() != DRIVE_OK) {
+    if (k4_true_drive_flush() != DRIVE_OK) {
         fprintf(stderr, "kesto4-run: the true drive's disk could not be written back\n");
         rc = 1;
     }

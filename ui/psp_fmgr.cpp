@@ -525,12 +525,8 @@ int psp_fmgr_menu(int kind) {
             // The main menu's disk line mounts only; Load PRG also starts
             // the first file.
             if (kind == FMGR_FORMAT_D64) {
-                op = d64_mount(path) == D64_OK ? 0 : 1;
-                // device 8 is the true drive then: the image goes there too
-                if (op == 0 && k4_true_drive_is_on() && k4_true_drive_insert(d64_drive.path) != DRIVE_OK) {
-                    d64_eject();
-                    op = 1;
-                }
+                // into the drive in use as device 8, the old disk written back
+                op = k4_disk_insert(path, nullptr) == 0 ? 0 : 1;
                 break;
             }
             op = zeft_set_load_prg(path, 0);

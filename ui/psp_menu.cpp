@@ -79,13 +79,13 @@ psp_menu_result_t do_load_prg(int) {
 }
 
 // The image in drive 8, by its file name; "none" when the drive's disk is
-// the host directory. "(1541)" says device 8 is the true drive, which
-// takes the same image.
+// the host directory (or the true drive is empty). "(1541)" says device 8
+// is the true drive, which then holds the image alone.
 void show_disk(char *text) {
     const char *name = "none";
-    if (d64_mounted()) {
-        const char *slash = strrchr(d64_drive.path, '/');
-        name = slash ? slash + 1 : d64_drive.path;
+    if (const char *path = k4_disk_path()) {
+        const char *slash = strrchr(path, '/');
+        name = slash ? slash + 1 : path;
     }
     // Cut to what the row has room for.
     if (k4_true_drive_is_on())
@@ -98,9 +98,10 @@ void show_disk(char *text) {
 // B puts an image in (without loading anything) or takes it out; X takes
 // it out.
 psp_menu_result_t do_disk(int step) {
-    if (d64_mounted()) {
-        d64_eject();
-        const bool written = k4_true_drive_eject() == DRIVE_OK;
+    if (k4_disk_path()) {
+        // the true drive's disk goes back to its file first; when it
+        // cannot, it stays in
+        const bool written = k4_disk_eject() == 0;
         if (!written) {
             psp_menu_message(psp_display_screen_menu, 180, 70, "Can't write disk !", MENU_RED);
             return MENU_STAY_AT_ONCE;

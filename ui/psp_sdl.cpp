@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "config/global.h"
+#include "peripherals/truedrive.h"
 #include "ui/psp_font.h"
 #include "ui/psp_orbik.h"
 #include "ui/psp_picture.h"
@@ -386,6 +387,8 @@ void psp_sdl_wait_vblank() {}
 void psp_sdl_flush() {}
 
 void psp_sdl_exit(int status) {
+    // what the true drive wrote goes to its image file before the end
+    k4_true_drive_flush();
     SDL_Quit();
     exit(status);
 }

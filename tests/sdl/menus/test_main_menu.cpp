@@ -202,7 +202,7 @@ TEST_F(MainMenu, DiskLineShowsEjectsAndMountsAnImage) {
 }
 
 // With the true drive as device 8 the disk line says so, and the image the
-// line puts in or takes out goes into or out of the true drive too. The
+// line puts in or takes out goes into or out of the true drive only. The
 // drive is switched at a reset, taking the image in the drive with it.
 TEST_F(MainMenu, DiskLineNamesTheTrueDriveAndFeedsIt) {
     auto disk = [&](const char *text, u16 colour) {
@@ -216,7 +216,8 @@ TEST_F(MainMenu, DiskLineNamesTheTrueDriveAndFeedsIt) {
     ZEFT.zeft_true_drive = 1;
     emulator_reset();
     ASSERT_TRUE(k4_true_drive_is_on());
-    EXPECT_EQ(k4_true_drive()->image_sectors, 683);
+    EXPECT_TRUE(k4_true_drive()->has_disk());
+    EXPECT_FALSE(d64_mounted());
     then([&] {
         EXPECT_TRUE(disk("game.d64 (1541)", PSP_SDL_GREY));
         taps(GP2X_DOWN, 3);
@@ -224,7 +225,7 @@ TEST_F(MainMenu, DiskLineNamesTheTrueDriveAndFeedsIt) {
     });
     then([&] {
         EXPECT_FALSE(d64_mounted());
-        EXPECT_EQ(k4_true_drive()->image_sectors, 0);
+        EXPECT_FALSE(k4_true_drive()->has_disk());
         EXPECT_TRUE(disk("none (1541)", PSP_SDL_CYAN));
         tap(GP2X_B);
     });
@@ -233,9 +234,9 @@ TEST_F(MainMenu, DiskLineNamesTheTrueDriveAndFeedsIt) {
         tap(GP2X_B);
     });
     EXPECT_EQ(psp_main_menu(), 1);
-    ASSERT_TRUE(d64_mounted());
-    EXPECT_EQ(k4_true_drive()->image_sectors, 683);
-    EXPECT_STREQ(k4_true_drive()->image_path, d64_drive.path);
+    EXPECT_FALSE(d64_mounted());
+    ASSERT_TRUE(k4_true_drive()->has_disk());
+    EXPECT_NE(std::string(k4_true_drive()->disk.path).find("game.d64"), std::string::npos);
 
     ZEFT.zeft_true_drive = 0;
     emulator_reset();
@@ -313,6 +314,29 @@ TEST_F(MainMenu, ExitAsksFirst) {
     });
     then([&] { tap(GP2X_X); });
     EXPECT_EXIT(psp_main_menu(), ::testing::ExitedWithCode(0), "");
+}
+
+// What the true drive wrote reaches the image file when the program ends
+// through Exit.
+TEST_F(MainMenu, ExitWritesTheTrueDrivesDiskBack) {
+    std::string image = dir_.file("prg/game.d64");
+    ASSERT_TRUE(k4_write_file(image, std::string(174848, '\0')));
+    ZEFT.zeft_true_drive = 1;
+    emulator_reset();
+    ASSERT_TRUE(k4_true_drive_is_on());
+    ASSERT_EQ(k4_disk_insert(image.c_str(), nullptr), 0);
+    k4_true_drive()->disk.image[1000] = 0x42;  // as the drive writes it
+    k4_true_drive()->image_dirty = 1;
+    then([&] {
+        taps(GP2X_DOWN, 7);
+        tap(GP2X_B);
+    });
+    then([&] { tap(GP2X_X); });
+    EXPECT_EXIT(psp_main_menu(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(k4_read_file(image)[1000], 0x42);
+    k4_true_drive()->image_dirty = 0;
+    ZEFT.zeft_true_drive = 0;
+    emulator_reset();
 }
 
 // --- the help viewer -------------------------------------------------------
