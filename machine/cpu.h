@@ -45,6 +45,11 @@ public:
     // Cycles still to run in the current run() (the one in progress
     // included); the bus sets it to 1 to end the run after this cycle.
     u32 left = 0;
+    // The last short backward branch of the run in progress: its target,
+    // registers and left, and ~0 after anything since that may change what
+    // the loop does (run_cycles). Not machine state: each run starts it.
+    u32 spin_pc = ~0u, spin_regs = 0, spin_left = 0;
+    u8 spin_st = 0;
 
     explicit CPU(MEM *m);
     // A processor on a map of its own (a peripheral's): no MEM, no reset
@@ -107,6 +112,21 @@ struct MachineBusBase {
         return false;
     }
     static constexpr bool kFetchCalls = false;
+    // kSpin: loops that repeat themselves exactly may be skipped (see
+    // tools/gen_cpu_cycles.py), push_changes telling whether a push writes
+    // a byte other than the one there. Off for buses whose accesses are
+    // seen outside (a recording bus).
+    static constexpr bool kSpin = false;
+    template <class M>
+    static u32 push_changes(M *, u32, u8) {
+        return 1;
+    }
+    // stable: a read that leaves for the bus's code but gives the same byte
+    // all through a run, so that a loop polling it may still be skipped.
+    template <class M>
+    static bool stable(M *, u32) {
+        return false;
+    }
 };
 
 #if defined(__GNUC__)

@@ -28,6 +28,9 @@ struct DriveBus {
     static const u8 *page(Drive1541 *, u32) { return nullptr; }
     static bool wrt_plain(Drive1541 *, u32, u8) { return false; }
     static constexpr bool kFetchCalls = true;  // end_run
+    static constexpr bool kSpin = false;       // the scheduler has its own idle test
+    static u32 push_changes(Drive1541 *, u32, u8) { return 1; }
+    static bool stable(Drive1541 *, u32) { return false; }
     static void push(Drive1541 *d, u32 a, u8 v) { d->ram[a & 0x7FF] = v; }
     static u8 pull(Drive1541 *d, u32 a) { return d->ram[a & 0x7FF]; }
 };

@@ -486,6 +486,33 @@ INLINE_FETCH = ("if (!--left) return; "
 # and sets left alone (the raster's catch_up and end_batch, the drive's
 # clock), so an access that leaves for that code takes left along and
 # brings it back.
+# A short loop that comes back to its backward branch's target with the
+# same registers, having written nothing, pushed nothing that changed the
+# stack and read nothing but memory and what stays put through a run (the
+# line counter), repeats itself exactly until something outside the
+# processor acts, and nothing does within a run: the raster, the timers and
+# the interrupt line act between runs or through the bus's own code. So the
+# iterations that fit in the run's remaining cycles are skipped at once
+# (the idle prompt's key wait and a game's raster wait spend their cycles
+# so). spin_pc and the others (CPU members, no machine state) hold the last
+# such branch's target, registers and left; every write, changing push and
+# access that left for the bus's code clears spin_pc, and each run ends
+# with all of them cleared.
+SPIN = """\
+#define K4_SPIN() \\
+    do { \\
+        const u32 regs_ = ac | (u32(xr) << 8) | (u32(yr) << 16) | (u32(sp) << 24); \\
+        if (pc == spin_pc && regs_ == spin_regs && st == spin_st && !(K4_PENDING | irqline)) { \\
+            const u32 period_ = spin_left - left; \\
+            /* the cycle in progress stays to be counted as ever */ \\
+            left -= (left - 1) / period_ * period_; \\
+        } \\
+        spin_pc = pc; \\
+        spin_regs = regs_; \\
+        spin_st = st; \\
+        spin_left = left; \\
+    } while (0)
+"""
 FIELDS = [("u32", "left"), ("u32", "cycle"), ("u32", "pc"), ("u32", "ea"), ("u8", "opcode"),
           ("u8", "oplo"), ("u8", "data"), ("u8", "ac"), ("u8", "xr"), ("u8", "yr"), ("u8", "sp"),
           ("u8", "st")]
@@ -507,8 +534,12 @@ def locals_text(compact):
     if not compact:
         kept.append(("u8", "irqpending"))
     load = ("    // (the locals shadow the members of the same name)\n" +
-            "".join(f"    {t} {n} = this->{n};\n" for t, n in kept))
-    store = "".join(f"    this->{n} = {n};\n" for _, n in kept)
+            "".join(f"    {t} {n} = this->{n};\n" for t, n in kept) +
+            "")
+    # (the memo back to its empty form, as it starts the next run: equal
+    # machines hold equal bytes)
+    store = ("".join(f"    this->{n} = {n};\n" for _, n in kept) +
+             "    spin_pc = ~0u;\n    spin_regs = spin_left = 0;\n    spin_st = 0;\n")
     if compact:
         load += ("    u8 st4 = st & 0x10;\n    st = u8((st & 0xEF) | (irqpending << 4));\n"
                  "    u8 irqline = u8(Bus::irq(mem) << 4);\n")
@@ -531,6 +562,7 @@ ACCESS_MACROS = """\
             this->left = left; \\
             v_ = Bus::read(mem, a_); \\
             left = this->left; \\
+            if (Bus::kSpin && !Bus::stable(mem, a_)) spin_pc = ~0u; \\
             irqline = u8(Bus::irq(mem) << K4_LINE_SHIFT); \\
         } \\
         v_; \\
@@ -539,12 +571,20 @@ ACCESS_MACROS = """\
     do { \\
         const u32 a_ = (addr); \\
         const u8 v_ = (value); \\
+        if (Bus::kSpin) spin_pc = ~0u; \\
         if (!Bus::wrt_plain(mem, a_, v_)) { \\
             this->left = left; \\
             Bus::wrt(mem, a_, v_); \\
             left = this->left; \\
             irqline = u8(Bus::irq(mem) << K4_LINE_SHIFT); \\
         } \\
+    } while (0)
+#define K4_PUSH(addr, value) \\
+    do { \\
+        const u32 a_ = (addr); \\
+        const u8 v_ = (value); \\
+        if (Bus::kSpin && Bus::push_changes(mem, a_, v_)) spin_pc = ~0u; \\
+        Bus::push(mem, a_, v_); \\
     } while (0)
 #define K4_FETCH3(addr) \\
     ({ \\
@@ -737,7 +777,8 @@ class Gen:
             self.put(op, 2, f"pc = (pc + 1) & 0xFFFF; if (!({BRANCHES[mn]})) {{ cycle = 1; return; }} "
                             "cycle = 3; break;")
             self.put(op, 3, "{ u32 t = (pc + oplo - ((oplo & 0x80u) << 1)) & 0xFFFF; u32 page = (t ^ pc) & 0xFF00; "
-                            "pc = t; if (page) { cycle = 4; break; } } cycle = 1; return;")
+                            "const u32 from = pc; pc = t; if (page) { cycle = 4; break; } "
+                            "if (Bus::kSpin && from - t - 1 < 32) K4_SPIN(); } cycle = 1; return;")
             self.put(op, 4, "cycle = 1; return;")
         else:
             return False
@@ -908,6 +949,7 @@ class Gen:
         # the registers back.
         text = text.replace("Bus::read(mem, ", "K4_READ(").replace("Bus::wrt(mem, ", "K4_WRITE(")
         text = text.replace("Bus::fetch3(mem, pc)", "K4_FETCH3(pc)").replace("return;", "goto out;")
+        text = text.replace("Bus::push(mem, ", "K4_PUSH(")
         if self.compact:
             text = text.replace("irqpending |= Bus::irq(mem);", "st |= irqline;")
             text = text.replace("if (irqpending) {\n        irqpending = 0;", "if (st & 0x10) {\n        st &= 0xEF;")
@@ -917,9 +959,12 @@ class Gen:
         out = head
         w = out.write
         w(f"#define K4_LINE_SHIFT {4 if self.compact else 0}\n")
+        w(f"#define K4_PENDING {'(st & 0x10)' if self.compact else 'irqpending'}\n")
         w(ACCESS_MACROS)
+        w(SPIN)
         w(text)
-        w("#undef K4_READ\n#undef K4_WRITE\n#undef K4_FETCH3\n#undef K4_LINE_SHIFT\n\n")
+        w("#undef K4_READ\n#undef K4_WRITE\n#undef K4_PUSH\n#undef K4_FETCH3\n#undef K4_SPIN\n"
+          "#undef K4_LINE_SHIFT\n#undef K4_PENDING\n\n")
         w("template <class Bus>\ninline void CPU::tick() {\n"
           "    left = 1;\n"
           "    run_cycles<Bus>();\n"
