@@ -12,9 +12,11 @@
 #include <cstring>
 
 #include "machine/cpu.h"
+#include "machine/ted_words.h"
 #include "peripherals/iecbus.h"
 
 u32 k4_raster_lines = 0;
+u32 ted::codes_gen = 0, ted::attrs_gen = 0;
 
 #define X40(s) s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s s
 #define X6(s) s s s s s s
@@ -103,6 +105,7 @@ static void start_dma(MEM &m, u8 kind, i32 half) {
     } else {
         memcpy(m.chrsave, &m.chrbuf[0], 40);
         fetch_matrix(m, &m.chrbuf[0], 0x400, pos);
+        codes_gen++;
         colorram = m.colorbank + pos;
     }
 }
@@ -112,7 +115,10 @@ void dma_write(MEM &m) {
     const u8 kind = dma_kind(m);
     if (kind == m.linedma) return;
     // take back what the line start fetched
-    if (m.linedma == kDmaPtr) memcpy(&m.chrbuf[0], m.chrsave, 40);
+    if (m.linedma == kDmaPtr) {
+        memcpy(&m.chrbuf[0], m.chrsave, 40);
+        codes_gen++;
+    }
     if (m.linedma == kDmaAttr) m.clrpending = 0;
     start_dma(m, kind, m.fastclock ? 115 : 0);
 }
@@ -127,6 +133,7 @@ void start_line(MEM &m) {
     if (m.clrpending) {
         memcpy(&m.clrbuf[0], &m.clrnext[0], 40);
         m.clrpending = 0;
+        attrs_gen++;
     }
     m.linedma = kDmaNone;
     const i32 half = m.fastclock ? 115 : 0;
@@ -293,6 +300,7 @@ void draw_window(MEM &m, u32 to) {
     const P p = *static_cast<const P *>(batch.painter);
     u8 *sp = batch.sp0 + 8 * from;
     i32 c = batch.c0 + i32(from);
+#pragma GCC unroll 2
     for (u32 i = from; i < to; i++, sp += 8, c++) {
         u64 px = cell_of<P, false>(m, p, c);
         if (Scrolled) px = splice(px, cell_of<P, false>(m, p, c + 1), batch.a);
@@ -366,6 +374,9 @@ u32 timer_horizon(const MEM &m, u32 first, u32 every) {
 
 template <class P>
 void recolour_painter(MEM &m) {
+    // the background is part of the text words' key
+    if constexpr (std::is_same<P, WordsHiText<true>>::value || std::is_same<P, WordsHiText<false>>::value)
+        text_words(m, m.flashon ? 0 : 0x80);
     *static_cast<P *>(batch.painter) = P(m);
 }
 
@@ -387,11 +398,23 @@ bool window_steps(MEM &m, CPU &cpu, Run &r, const Stride &st, u32 n) {
 
 bool batch_active;
 
-void catch_up(MEM &m) {
+// Steps of the run up to and with the cycle in progress.
+static inline u32 steps_to_now() {
     const u32 j = batch.k - batch.cpu->left;  // the cycle in progress
-    const u32 step = ((batch.at[batch.jbase + j] - batch.s0) >> (batch.shift - 2)) - 1;
-    batch.draw(m, step + 1);
-    m.beamx = batch.bx0 + ((step + 1) << batch.shift);
+    return (batch.at[batch.jbase + j] - batch.s0) >> (batch.shift - 2);
+}
+
+void catch_up(MEM &m) {
+    const u32 steps = steps_to_now();
+    batch.draw(m, steps);
+    m.beamx = batch.bx0 + (steps << batch.shift);
+}
+
+void catch_up_read(MEM &m, u32 addr) {
+    if ((addr & 0x3F) == 0x1E)
+        m.beamx = batch.bx0 + (steps_to_now() << batch.shift);
+    else
+        catch_up(m);
 }
 
 void end_batch(MEM &) {
@@ -402,13 +425,22 @@ void colour_write(MEM &m, u32 addr, u8 v) {
     // A border run paints with $FF19 alone, a window run never with it: a
     // colour the run does not paint with needs no catching up.
     const bool border = batch.recolour == nullptr;
-    if ((addr == 0xFF19) == border) {
-        catch_up(m);
-        m.ted_write(addr, v);
-        if (!border) batch.recolour(m);
-    } else {
-        m.ted_write(addr, v);
+    if (border && addr == 0xFF19) {
+        // catch_up, with the border run's draw called directly: programs
+        // that cycle the border colour write it many times a line
+        const u32 steps = steps_to_now();
+        draw_border(m, steps);
+        m.beamx = batch.bx0 + (steps << 2);
+        m.write_border(v);
+        return;
     }
+    if (addr == 0xFF19) {
+        m.write_border(v);  // a window run: painted with later
+        return;
+    }
+    if (!border) catch_up(m);
+    m.ted_write(addr, v);
+    if (!border) batch.recolour(m);
     // (it was clear: a write that set it would have ended the run)
     m.rasterdirty = 0;
 }
@@ -485,12 +517,28 @@ bool window_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {
     m.watchlen = len;
     bool done;
     switch (kind) {
-        case R_HI: done = window_steps<HiText>(m, cpu, r, plan->two, n); break;
+        case R_HI:
+            if (!words_reach(m.colidx[x], n, (x - offset) & 7)) {
+                done = window_steps<HiText>(m, cpu, r, plan->two, n);
+                break;
+            }
+            text_words(m, m.flashon ? 0 : 0x80);
+            done = kept_text.plain ? window_steps<WordsHiText<true>>(m, cpu, r, plan->two, n)
+                              : window_steps<WordsHiText<false>>(m, cpu, r, plan->two, n);
+            break;
         case R_RV: done = window_steps<RvText>(m, cpu, r, plan->two, n); break;
         case R_MC: done = window_steps<McText>(m, cpu, r, plan->two, n); break;
         case R_EC: done = window_steps<EcText>(m, cpu, r, plan->two, n); break;
-        case R_HB: done = window_steps<HiBitmap>(m, cpu, r, plan->two, n); break;
-        default: done = window_steps<McBitmap>(m, cpu, r, plan->two, n); break;
+        default:
+            if (!words_fit(m, m.colidx[x], n, (x - offset) & 7)) {
+                done = kind == R_HB ? window_steps<HiBitmap>(m, cpu, r, plan->two, n)
+                                    : window_steps<McBitmap>(m, cpu, r, plan->two, n);
+                break;
+            }
+            colour_words(m, kind);
+            done = kind == R_HB ? window_steps<WordsHiBitmap>(m, cpu, r, plan->two, n)
+                                : window_steps<WordsMcBitmap>(m, cpu, r, plan->two, n);
+            break;
     }
     m.watchlen = 0;
     return done;

@@ -85,6 +85,7 @@ MEM::MEM() {
     hshift = vshift = rsel = 0;
     memset(&chrbuf, 0, sizeof chrbuf);
     memset(&clrbuf, 0, sizeof clrbuf);
+    ted::buffers_changed();
     memset(&clrnext, 0, sizeof clrnext);
     memset(chrsave, 0, sizeof chrsave);
     linedma = clrpending = dmastarted = 0;
@@ -198,9 +199,10 @@ u8 MEM::read_high(u32 addr) {
         if (addr < 0xFF40) {
             // Within a run of cycles only the timers and the dot counter
             // read differently from cycle to cycle: the rest (the line
-            // counter that programs poll above all) needs no catching up.
+            // counter that programs poll above all) needs no catching up,
+            // and the dot counter only the position.
             const u32 reg = addr & 0x3F;
-            if (ted::batch_active && (reg < 6 || reg == 0x1E)) ted::catch_up(*this);
+            if (ted::batch_active && (reg < 6 || reg == 0x1E)) ted::catch_up_read(*this, addr);
             return ted_read(addr);
         }
         return rammode ? ram[addr] : curhirom[addr & 0x3FFF];
@@ -488,8 +490,7 @@ void MEM::ted_write(u32 addr, u8 v) {
         eccol[3] = v;
         break;
     case 0x19:
-        ram[addr] = v;
-        border4 = v * 0x01010101u;
+        write_border(v);
         break;
     case 0x1C:
         beamy = (beamy & 0xFF) + (v & 1) * 256;

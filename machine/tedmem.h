@@ -287,6 +287,12 @@ public:
     void wrt_io(u32 addr, u8 value);
     u8 ted_read(u32 addr);
     void ted_write(u32 addr, u8 value);
+    // $FF19, the border colour: all of its write (ted_write, and the raster
+    // engine's runs, which take it without the register switch)
+    void write_border(u8 v) {
+        ram[0xFF19] = v;
+        border4 = v * 0x01010101u;
+    }
 
     // The raster interrupt source: set when the line counter equals the
     // compare value ($FF0A bit 0, $FF0B), checked at each line start and
@@ -325,6 +331,11 @@ extern u8 chr;
 // (colour_write), so a program that keeps changing colours keeps its runs.
 extern bool batch_active;
 void catch_up(MEM &m);
+// Before a read of the register at addr (a timer or the dot counter): the dot
+// counter needs only the position (beamx) of the access's cycle, so what is
+// drawn and counted waits for the next catch_up or the end of the run,
+// which work from the cycle, not from beamx.
+void catch_up_read(MEM &m, u32 addr);
 void end_batch(MEM &m);
 void colour_write(MEM &m, u32 addr, u8 v);
 
@@ -333,6 +344,15 @@ void move_hcount(MEM &m, u8 v);            // $FF1E
 void load_rowstart(MEM &m, u32 reg, u8 v); // $FF1A, $FF1B
 void reset_rows(MEM &m);                   // the row tables of an untouched frame
 void dma_write(MEM &m);                    // $FF06: the DMA of this line, if still open
+// The window painters of the raster engine keep what they work out from the
+// TED's buffers (chrbuf, clrbuf) until these counts move: every write of the
+// buffers moves them, the engine's own fetches and buffers_changed() for
+// the others (a new machine, a restored state).
+extern u32 codes_gen, attrs_gen;
+inline void buffers_changed() {
+    codes_gen++;
+    attrs_gen++;
+}
 }  // namespace ted
 
 // Processor slot maps of one raster line; each is two halves of 114 slots

@@ -221,6 +221,7 @@ void MEM::restore_state(StateIn &in) {
     in.check(hshift >= 0 && hshift <= 7 && vshift >= -3 && vshift <= 4 && (rsel == 0 || rsel == 4));
     in.bytes(chrbuf.data, sizeof chrbuf.data);
     in.bytes(clrbuf.data, sizeof clrbuf.data);
+    ted::buffers_changed();
     charrow = in.geti32();
     // -1 above the first row, then counted up to the engine's last row
     in.check(charrow >= -1 && charrow <= 38);

@@ -569,21 +569,34 @@ const u8 kHandler[] = {
 };
 
 TEST(TedRaster, RunsOfCyclesMatchTheProcessorStepped) {
+    // The matrix (attributes at $0800, codes at $0C00): different in every
+    // cell, or rows that repeat the attributes, the codes or both (painters
+    // that keep what they worked out from a row's buffers must see a change
+    // of either alone, and of the blink phase); the rows that repeat both are
+    // at $1800, out of the program's reach, so that the frame's last row and
+    // the first of the next one are the same.
+    enum Fill { kMixed, kSameAttributes, kSameCodes, kSameRows };
     struct Case {
         u8 ff06, ff07, ff12, ff13;
+        Fill fill;
     } cases[] = {
-        {0x1B, 0x08, 0x04, 0xD0},  // characters from ROM
-        {0x1B, 0x0B, 0x04, 0xD0},  // the same, scrolled by 3 pixels
-        {0x0B, 0x08, 0x04, 0xD0},  // display off
-        {0x1B, 0x08, 0x00, 0x30},  // characters from RAM at $3000
-        {0x1B, 0x18, 0x00, 0x30},  // the same, multicolour
-        {0x3B, 0x08, 0x08, 0xD0},  // hires bitmap at $2000
-        {0x3B, 0x18, 0x08, 0xD0},  // multicolour bitmap
+        {0x1B, 0x08, 0x04, 0xD0, kMixed},  // characters from ROM
+        {0x1B, 0x0B, 0x04, 0xD0, kMixed},  // the same, scrolled by 3 pixels
+        {0x0B, 0x08, 0x04, 0xD0, kMixed},  // display off
+        {0x1B, 0x08, 0x00, 0x30, kMixed},  // characters from RAM at $3000
+        {0x1B, 0x18, 0x00, 0x30, kMixed},  // the same, multicolour
+        {0x3B, 0x08, 0x08, 0xD0, kMixed},  // hires bitmap at $2000
+        {0x3B, 0x18, 0x08, 0xD0, kMixed},  // multicolour bitmap
+        {0x1B, 0x08, 0x04, 0xD0, kSameAttributes},
+        {0x1B, 0x08, 0x04, 0xD0, kSameCodes},
+        {0x1B, 0x08, 0x04, 0xD0, kSameRows},
+        {0x3B, 0x08, 0x08, 0xD0, kSameAttributes},
+        {0x3B, 0x18, 0x08, 0xD0, kSameCodes},
     };
     for (const Case &c : cases) {
         const u8 ff06 = c.ff06;
         SCOPED_TRACE(testing::Message() << std::hex << int(c.ff06) << " " << int(c.ff07) << " " << int(c.ff12) << " "
-                                        << int(c.ff13));
+                                        << int(c.ff13) << " fill " << int(c.fill));
         std::unique_ptr<MEM> m[2];
         std::unique_ptr<CPU> cpu[2];
         TedState state[2];
@@ -592,6 +605,14 @@ TEST(TedRaster, RunsOfCyclesMatchTheProcessorStepped) {
             cpu[k] = std::make_unique<CPU>(m[k].get());
             m[k]->cpu = cpu[k].get();
             for (int i = 0; i < 0x800; i++) m[k]->ram[0x0800 + i] = u8(i * 37);
+            const u32 matrix = c.fill == kSameRows ? 0x1800 : 0x0800;
+            for (int i = 0; i < 1000; i++) {
+                // flashing attributes, and codes from 0 to 255 (reversed ones too)
+                const u8 attr = u8(0x80 | ((i % 40) * 5)), code = u8((i % 40) * 7);
+                if (c.fill == kSameAttributes || c.fill == kSameRows) m[k]->ram[matrix + i] = attr;
+                if (c.fill == kSameCodes || c.fill == kSameRows) m[k]->ram[matrix + 0x400 + i] = code;
+            }
+            m[k]->wrt(0xFF14, u8(matrix >> 8));
             memcpy(m[k]->ram + 0x1000, kProgram, sizeof kProgram);
             memcpy(m[k]->ram + 0x1080, kHandler, sizeof kHandler);
             m[k]->ram[0xFFFE] = 0x80;
@@ -632,6 +653,46 @@ TEST(TedRaster, RunsOfCyclesMatchTheProcessorStepped) {
         // the program ran: it counted interrupts and recorded positions
         EXPECT_NE(m[0]->ram[0xFF15], 0x61);
         EXPECT_NE(m[0]->ram[0x3000], m[0]->ram[0x3001]);
+    }
+}
+
+// Rows that repeat one another, flashing, under a program that only loops:
+// what the window's painters work out from a row's buffers stays the same
+// from frame to frame, and only the blink phase changes what it shows.
+TEST(TedRaster, RunsOfCyclesFollowTheBlinkPhaseOnRepeatedRows) {
+    std::unique_ptr<MEM> m[2];
+    std::unique_ptr<CPU> cpu[2];
+    TedState state[2];
+    for (int k = 0; k < 2; k++) {
+        m[k] = text_screen();
+        cpu[k] = std::make_unique<CPU>(m[k].get());  // resets RAM and registers
+        m[k]->cpu = cpu[k].get();
+        m[k]->wrt(0xFF07, 0x08);
+        m[k]->wrt(0xFF12, 0x04);
+        m[k]->wrt(0xFF13, 0xD0);  // characters from ROM
+        m[k]->wrt(0xFF06, 0x1B);
+        const u8 loop[] = {0x4C, 0x00, 0x10};  // JMP $1000
+        memcpy(m[k]->ram + 0x1000, loop, sizeof loop);
+        for (int i = 0; i < 1000; i++) {
+            m[k]->ram[0x1800 + i] = u8(0x80 | (i % 40));
+            m[k]->ram[0x1C00 + i] = u8((i % 40) * 3);
+        }
+        m[k]->wrt(0xFF14, 0x18);
+        m[k]->flashcnt = 0x1C;  // the phase turns after four frames
+        cpu[k]->pc = 0x1000;
+        cpu[k]->st = 0x24;
+        ted::colorram = ted::grram = m[k]->ram;
+        state[k].save();
+    }
+    Real real{cpu[1].get()};
+    for (int f = 0; f < 8; f++) {
+        state[0].load();
+        ted::run_frame(*m[0], *cpu[0]);
+        state[0].save();
+        state[1].load();
+        literal_frame(*m[1], real);
+        state[1].save();
+        ASSERT_EQ(memcmp(m[0]->screen, m[1]->screen, sizeof m[0]->screen), 0) << "frame " << f;
     }
 }
 

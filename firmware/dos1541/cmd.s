@@ -3,7 +3,7 @@
 
         .include "dos.inc"
 
-        .export set_status, get_byte, run_pending
+        .export set_status, get_byte, run_pending, atn_tick
         .import reset, open_file, file_byte, do_job
 
         .segment "CODE"
@@ -136,10 +136,20 @@ mem:    lda     CMDBUF + 1
         sta     MRP + 1
         rts
 
-; Runs the code at PTR with interrupts on; its RTS returns to our caller.
-; The address goes on the stack first: once interrupts are on, an ATN
-; may run another command (which sets PTR) before the code starts.
+; Runs the code at PTR with interrupts on; its RTS returns to our caller
+; through atn_on. The address goes on the stack first: once interrupts
+; are on, an ATN may run another command (which sets PTR).
+; An ATN that is already on its way waits until the code has run (the
+; board holds DATA for us meanwhile): loaders check an upload by an M-R
+; sent right after the M-E, and park the bus at once. So ATN's interrupt
+; is off until the code returns or has run for a tick, with CB2's enable
+; as the mark that it was us (code that writes IER itself clears it; the
+; board drives neither CB line, so the mark never interrupts).
 run_ptr:
+        lda     #>(atn_on - 1)
+        pha
+        lda     #<(atn_on - 1)
+        pha
         lda     PTR
         sec
         sbc     #1
@@ -151,8 +161,35 @@ run_ptr:
         pha
         lda     #0
         jsr     set_status
+        lda     #$02
+        sta     BUSIER
+        lda     #$88
+        sta     BUSIER
         cli
         rts
+
+; ATN's interrupt back on, unless the code has taken IER over: when it
+; returns, or at the second timer tick after it started (the first may be
+; due already; it sets CB1's enable as the second mark).
+atn_on: lda     BUSIER
+        and     #$18
+        beq     :+
+atn_back:
+        lda     #$18
+        sta     BUSIER
+        lda     #$82
+        sta     BUSIER
+:       rts
+
+atn_tick:
+        lda     BUSIER
+        and     #$18
+        beq     :+
+        and     #$10
+        bne     atn_back
+        lda     #$90
+        sta     BUSIER
+:       rts
 
 ; The next byte for the talker: A, EOI bit 7 set on the last; C set when
 ; the channel has nothing to send.
