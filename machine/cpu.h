@@ -187,5 +187,9 @@ K4_ALWAYS_INLINE void k4_sbc(u8 &ac, u8 &st, u8 value) {
     st = flags;
 }
 
-inline void CPU::ADC(unsigned char value) { k4_adc(ac, st, value); }
-inline void CPU::SBC(unsigned char value) { k4_sbc(ac, st, value); }
+inline void CPU::ADC(unsigned char value) {
+    k4_adc(ac, st, value);
+}
+inline void CPU::SBC(unsigned char value) {
+    k4_sbc(ac, st, value);
+}

@@ -23,9 +23,16 @@ const Loop kLoops[] = {
     {"a raster wait", {0xAD, 0x1D, 0xFF, 0xC9, 0x77, 0xD0, 0xF9}, 0x24, false},
     {"a key wait through a subroutine",
      {0x20, 0x10, 0x20, 0xF0, 0xFB, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xA5, 0xEF, 0x0D, 0x5D, 0x05, 0x60},
-     0x24, false},
-    {"a write that changes memory, the registers repeating", {0xE6, 0x20, 0xA9, 0x00, 0xF0, 0xFA}, 0x24, false},
-    {"a push that changes the stack the first time", {0xE8, 0x8A, 0x48, 0x68, 0xA2, 0x00, 0xF0, 0xF8}, 0x24, false},
+     0x24,
+     false},
+    {"a write that changes memory, the registers repeating",
+     {0xE6, 0x20, 0xA9, 0x00, 0xF0, 0xFA},
+     0x24,
+     false},
+    {"a push that changes the stack the first time",
+     {0xE8, 0x8A, 0x48, 0x68, 0xA2, 0x00, 0xF0, 0xF8},
+     0x24,
+     false},
     {"a push and a pull that leave it", {0x48, 0x68, 0x18, 0x90, 0xFB}, 0x24, false},
     {"a timer read", {0xAD, 0x00, 0xFF, 0xA9, 0x00, 0xF0, 0xF9}, 0x24, false},
     {"the interrupt line high under I", {0xAD, 0x1D, 0xFF, 0xC9, 0x77, 0xD0, 0xF9}, 0x24, true},
@@ -72,7 +79,8 @@ TEST(CpuSpin, RunsEndWhereEveryCycleOneByOneEnds) {
     for (const Loop &l : kLoops) {
         for (u32 chunk : {1u, 7u, 37u, 114u, 1000u, 4999u}) {
             LoopMachine runs(l), steps(l);
-            for (u32 done = 0; done < 5000; done += chunk) runs.cpu->run(chunk < 5000 - done ? chunk : 5000 - done);
+            for (u32 done = 0; done < 5000; done += chunk)
+                runs.cpu->run(chunk < 5000 - done ? chunk : 5000 - done);
             for (u32 i = 0; i < 5000; i++) steps.cpu->process();
             expect_same(runs, steps, l.what, chunk);
         }
