@@ -135,7 +135,9 @@ struct MachineBusBase {
 #define K4_ALWAYS_INLINE inline
 #endif
 
-K4_ALWAYS_INLINE void k4_adc(u8 &ac, u8 &st, u8 value) {
+// S: the type the caller keeps st in (u8, or a wider register copy)
+template <class S>
+K4_ALWAYS_INLINE void k4_adc(u8 &ac, S &st, u8 value) {
     unsigned carry = st & 1;
     unsigned bin_ac = unsigned(ac) + value + carry;
     if (!(st & 0x08)) {
@@ -163,7 +165,8 @@ K4_ALWAYS_INLINE void k4_adc(u8 &ac, u8 &st, u8 value) {
     st = flags;
 }
 
-K4_ALWAYS_INLINE void k4_sbc(u8 &ac, u8 &st, u8 value) {
+template <class S>
+K4_ALWAYS_INLINE void k4_sbc(u8 &ac, S &st, u8 value) {
     unsigned borrow = 1 - (st & 1);
     u32 bin_ac = u32(ac) - value - borrow;  // wraps above $FF on a borrow
     u8 flags = u8(st & 0x3C);

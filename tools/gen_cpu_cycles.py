@@ -531,6 +531,9 @@ MEMBERS_IF_COMPACT = ("ac", "xr", "yr", "sp")
 # slower: there is a register for each.)
 def locals_text(compact):
     kept = [(t, n) for t, n in FIELDS if not (compact and n in MEMBERS_IF_COMPACT)]
+    if compact:
+        # a full register for st: no masking after each OR of the line
+        kept = [("u32", n) if n == "st" else (t, n) for t, n in kept]
     if not compact:
         kept.append(("u8", "irqpending"))
     load = ("    // (the locals shadow the members of the same name)\n" +
@@ -542,7 +545,7 @@ def locals_text(compact):
              "    spin_pc = ~0u;\n    spin_regs = spin_left = 0;\n    spin_st = 0;\n")
     if compact:
         load += ("    u8 st4 = st & 0x10;\n    st = u8((st & 0xEF) | (irqpending << 4));\n"
-                 "    u8 irqline = u8(Bus::irq(mem) << 4);\n")
+                 "    u32 irqline = u32(Bus::irq(mem)) << 4;\n")
         store += "    this->st = u8((st & 0xEF) | st4);\n    irqpending = (st >> 4) & 1;\n"
     else:
         load += "    u8 irqline = Bus::irq(mem);\n"
