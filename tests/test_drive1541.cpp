@@ -182,6 +182,42 @@ TEST(Drive1541, JobQueueReadsSectorsThroughTheGcrStream) {
     EXPECT_EQ(run_job(d, 0, 0x80, 35, 17), 0x02);
 }
 
+// Job $90 writes the buffer (and verifies it), in every zone; the buffer
+// holds the data again afterwards, $A0 verifies what is there, and the
+// image written back holds the new sectors and nothing else changed.
+TEST(Drive1541, JobQueueWritesSectorsThroughTheGcrStream) {
+    K4Disk disk;
+    ASSERT_TRUE(disk.make({{"DATA", k4_pattern(40000, 3)}}));
+    std::vector<u8> img = k4_read_file(disk.image);
+    static Drive1541 d;
+    d.reset();
+    ASSERT_EQ(d.insert(disk.image.c_str()), DRIVE_OK);
+    d.run_until(d.clock + 100000);
+    const u8 where[][2] = {{1, 0}, {17, 20}, {18, 5}, {24, 18}, {25, 3}, {35, 16}};
+    u32 seed = 40;
+    for (auto &w : where) {
+        SCOPED_TRACE(testing::Message() << "track " << int(w[0]) << " sector " << int(w[1]));
+        std::vector<u8> data = k4_pattern(256, seed++);
+        memcpy(d.ram + 0x400, data.data(), 256);
+        ASSERT_EQ(run_job(d, 1, 0x90, w[0], w[1]), 0x01);
+        EXPECT_EQ(memcmp(d.ram + 0x400, data.data(), 256), 0);
+        EXPECT_EQ(run_job(d, 1, 0xA0, w[0], w[1]), 0x01);
+        d.ram[0x400] ^= 1;
+        EXPECT_EQ(run_job(d, 1, 0xA0, w[0], w[1]), 0x07);  // 25: not what the disk holds
+        memset(d.ram + 0x300, 0, 256);
+        ASSERT_EQ(run_job(d, 0, 0x80, w[0], w[1]), 0x01);
+        EXPECT_EQ(memcmp(d.ram + 0x300, data.data(), 256), 0);
+        memcpy(img.data() + size_t(d64_first_sector(w[0]) + w[1]) * 256, data.data(), 256);
+    }
+    ASSERT_EQ(d.flush(), DRIVE_OK);
+    EXPECT_TRUE(k4_read_file(disk.image) == img);
+    // a protected disk is not touched
+    d.disk.write_protected = 1;
+    d.run_until(d.clock + 1000);
+    EXPECT_EQ(run_job(d, 1, 0x90, 1, 0), 0x08);
+    d.disk.write_protected = 0;
+}
+
 TEST(Drive1541, SleepsWhileIdle) {
     static Drive1541 d;
     d.reset();

@@ -9,7 +9,7 @@
         .include "dos.inc"
 
         .export reset, init_drive
-        .import bus_atn, job_scan, set_status, atn_tick
+        .import bus_atn, job_scan, set_status, atn_tick, chan_init
 
         .segment "CODE"
 
@@ -74,6 +74,7 @@ reset:  sei
         sta     DCIFR
         lda     #$C0
         sta     DCIER
+        jsr     chan_init
         lda     #73
         jsr     set_status
         cli
