@@ -25,6 +25,16 @@ set(K4_QEMU_ARM qemu-arm CACHE STRING "qemu-user for ARM")
 set(K4_QEMU_CPU arm926 CACHE STRING "processor model qemu-user emulates")
 
 set(K4_ARM_FLAGS "-march=armv4t -marm -mfloat-abi=soft")
+# Debian's cross compiler makes position-independent executables unless told
+# otherwise, which reach every table and global through the GOT: a load or
+# two more each time, some 2% of an emulated frame. The handheld's own
+# toolchains make position-dependent code, and so does this build (but for
+# the sanitizer pass, which is left as the runtimes expect).
+set(K4_ARM_NOPIE "")
+if(NOT K4_SANITIZE)
+  string(APPEND K4_ARM_FLAGS " -fno-pie")
+  set(K4_ARM_NOPIE "-no-pie ")
+endif()
 set(CMAKE_C_FLAGS_INIT "${K4_ARM_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT "${K4_ARM_FLAGS}")
 # The sanitizer runtimes exist only as shared libraries, and need the 64-bit
@@ -32,11 +42,11 @@ set(CMAKE_CXX_FLAGS_INIT "${K4_ARM_FLAGS}")
 if(K4_SANITIZE)
   set(CMAKE_EXE_LINKER_FLAGS_INIT "-latomic")
 elseif(K4_ARM_STATIC)
-  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "${K4_ARM_NOPIE}-static")
 elseif(K4_ARM_SYSROOT)
   # The libraries SDL needs only at run time must still be found for the link.
   set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-Wl,-rpath-link,${K4_ARM_SYSROOT}/usr/lib/arm-linux-gnueabi -Wl,-rpath-link,${K4_ARM_SYSROOT}/lib/arm-linux-gnueabi -Wl,-rpath-link,${K4_ARM_SYSROOT}/usr/lib/arm-linux-gnueabi/pulseaudio")
+    "${K4_ARM_NOPIE}-Wl,-rpath-link,${K4_ARM_SYSROOT}/usr/lib/arm-linux-gnueabi -Wl,-rpath-link,${K4_ARM_SYSROOT}/lib/arm-linux-gnueabi -Wl,-rpath-link,${K4_ARM_SYSROOT}/usr/lib/arm-linux-gnueabi/pulseaudio")
 endif()
 
 set(CMAKE_FIND_ROOT_PATH /usr/arm-linux-gnueabi ${K4_ARM_SYSROOT})

@@ -13,9 +13,16 @@ namespace {
 
 struct MemBus : MachineBusBase {
     static K4_ALWAYS_INLINE u8 read(MEM *m, u32 addr) { return m->read(addr); }
+    static K4_ALWAYS_INLINE const u8 *page(MEM *m, u32 addr) { return m->readmap[(addr >> 8) & 0xFF]; }
+    static K4_ALWAYS_INLINE bool wrt_plain(MEM *m, u32 addr, u8 value) { return m->wrt_plain(addr, value); }
     static K4_ALWAYS_INLINE const u8 *fetch3(MEM *m, u32 addr) { return m->read_run3(addr); }
     static K4_ALWAYS_INLINE void wrt(MEM *m, u32 addr, u8 value) { m->wrt(addr, value); }
     static K4_ALWAYS_INLINE void push(MEM *m, u32 addr, u8 value) { m->ram[addr] = value; }
+    static constexpr bool kSpin = true;
+    static K4_ALWAYS_INLINE u32 push_changes(MEM *m, u32 addr, u8 value) { return m->ram[addr] != value; }
+    // The line counter ($FF1C/$FF1D) moves only at a line start, which no
+    // run of cycles spans, or by a write: a raster wait polls it.
+    static K4_ALWAYS_INLINE bool stable(MEM *, u32 addr) { return ((addr & 0xFFFF) | 1) == 0xFF1D; }
     static K4_ALWAYS_INLINE u8 pull(MEM *m, u32 addr) { return m->ram[addr]; }
 };
 

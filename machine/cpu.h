@@ -45,6 +45,11 @@ public:
     // Cycles still to run in the current run() (the one in progress
     // included); the bus sets it to 1 to end the run after this cycle.
     u32 left = 0;
+    // The last short backward branch of the run in progress: its target,
+    // registers and left, and ~0 after anything since that may change what
+    // the loop does (run_cycles). Not machine state: each run starts it.
+    u32 spin_pc = ~0u, spin_regs = 0, spin_left = 0;
+    u8 spin_st = 0;
 
     explicit CPU(MEM *m);
     // A processor on a map of its own (a peripheral's): no MEM, no reset
@@ -64,8 +69,9 @@ public:
     void save_state(StateOut &out) const;
     void restore_state(StateIn &in);
 
-    // Add and subtract with carry on ac and st, binary or decimal by D. Inline
-    // so that every ADC and SBC handler gets its own copy of the arithmetic.
+    // Add and subtract with carry on ac and st, binary or decimal by D
+    // (k4_adc and k4_sbc below, which the cycle handlers use on their
+    // copies of the registers).
     void ADC(unsigned char value);
     void SBC(unsigned char value);
 
@@ -86,11 +92,42 @@ extern CPU *machine;
 // What a bus policy gives the generated cycles besides its accesses: the
 // object they are made on (ctx) and the interrupt line (irq, 0 or 1). The
 // machine's buses take these: MEM, and bit 7 of the TED's $FF09.
+// A bus's fast paths: page gives the bytes a read may take straight from
+// (null: every read goes through read), wrt_plain makes a write that
+// concerns nothing but memory and says so (false: wrt makes it), and
+// kFetchCalls says that fetch3 may run the bus's own code. The defaults take
+// no short cut.
 struct MachineBusBase {
     static MEM *ctx(CPU *c) { return c->mem; }
     template <class M>
     static u8 irq(const M *m) {
         return u8(m->ram[0xFF09] >> 7);
+    }
+    template <class M>
+    static const u8 *page(M *, u32) {
+        return nullptr;
+    }
+    template <class M>
+    static bool wrt_plain(M *, u32, u8) {
+        return false;
+    }
+    static constexpr bool kFetchCalls = false;
+    // kSeesRegs: the bus's own code reads or sets the registers mid-run.
+    static constexpr bool kSeesRegs = false;
+    // kSpin: loops that repeat themselves exactly may be skipped (see
+    // tools/gen_cpu_cycles.py), push_changes telling whether a push writes
+    // a byte other than the one there. Off for buses whose accesses are
+    // seen outside (a recording bus).
+    static constexpr bool kSpin = false;
+    template <class M>
+    static u32 push_changes(M *, u32, u8) {
+        return 1;
+    }
+    // stable: a read that leaves for the bus's code but gives the same byte
+    // all through a run, so that a loop polling it may still be skipped.
+    template <class M>
+    static bool stable(M *, u32) {
+        return false;
     }
 };
 
@@ -100,7 +137,9 @@ struct MachineBusBase {
 #define K4_ALWAYS_INLINE inline
 #endif
 
-K4_ALWAYS_INLINE void CPU::ADC(unsigned char value) {
+// S: the type the caller keeps st in (u8, or a wider register copy)
+template <class S>
+K4_ALWAYS_INLINE void k4_adc(u8 &ac, S &st, u8 value) {
     unsigned carry = st & 1;
     unsigned bin_ac = unsigned(ac) + value + carry;
     if (!(st & 0x08)) {
@@ -128,7 +167,8 @@ K4_ALWAYS_INLINE void CPU::ADC(unsigned char value) {
     st = flags;
 }
 
-K4_ALWAYS_INLINE void CPU::SBC(unsigned char value) {
+template <class S>
+K4_ALWAYS_INLINE void k4_sbc(u8 &ac, S &st, u8 value) {
     unsigned borrow = 1 - (st & 1);
     u32 bin_ac = u32(ac) - value - borrow;  // wraps above $FF on a borrow
     u8 flags = u8(st & 0x3C);
@@ -150,4 +190,11 @@ K4_ALWAYS_INLINE void CPU::SBC(unsigned char value) {
         ac = u8(bin_ac);
     }
     st = flags;
+}
+
+inline void CPU::ADC(unsigned char value) {
+    k4_adc(ac, st, value);
+}
+inline void CPU::SBC(unsigned char value) {
+    k4_sbc(ac, st, value);
 }

@@ -39,6 +39,12 @@ constexpr int ROMBANK = 16384;
 class MEM {
 public:
     KEYS keys;
+    // Near the start, at offsets the handheld's loads and stores reach in
+    // one instruction from the object's address: what the processor's every
+    // access uses (see the read map and the watch below).
+    const u8 *const *readmap;
+    u32 watchlo, watchlen;
+    u8 ram[65536];
     TAP tap;
     u8 rammode;
     char romloname[4][256];
@@ -84,7 +90,6 @@ public:
     u32 freq2;
     u32 volume;
     u32 snd1on, snd2on, noiseon, damode;
-    u8 ram[65536];
     u8 romhi[4][ROMBANK];
     u8 t1on, t2on, t3on;
     i32 t1count, t2count, t3count;
@@ -176,10 +181,9 @@ public:
     // (ted_raster.cpp), the RAM those groups paint from (glyphs, or bitmap
     // bytes): a write in [watchlo, watchlo + watchlen) first brings the
     // picture up to the write's own cycle. watchlen is 0 outside such runs.
-    u32 watchlo, watchlen;
+    // (watchlo, watchlen and readmap are at the top)
     const u8 *romside[256];
     const u8 *ramside[256];
-    const u8 *const *readmap;
 
     MEM();
 
@@ -195,9 +199,20 @@ public:
     // The three bytes from addr when they read from one mapped page, so an
     // instruction fetch takes one lookup instead of three; otherwise null.
     const u8 *read_run3(u32 addr) const {
-        const u8 *page = readmap[(addr >> 8) & 0xFF];
         const u32 o = addr & 0xFF;
-        return page && o < 0xFE ? page + o : nullptr;
+        if (o >= 0xFE) return nullptr;
+        const u8 *page = readmap[(addr >> 8) & 0xFF];
+        return page ? page + o : nullptr;
+    }
+    // A write below $FD00 (not the port) outside the watched range: made,
+    // and true; anything else is left to wrt.
+    bool wrt_plain(u32 addr, u8 value) {
+        addr &= 0xFFFF;
+        if (addr - 2 < 0xFD00 - 2 && addr - watchlo >= watchlen) {
+            ram[addr] = value;
+            return true;
+        }
+        return false;
     }
     void wrt(u32 addr, u8 value) {
         addr &= 0xFFFF;

@@ -129,6 +129,19 @@ struct DriveBus {
         d->poll_armed = 0;
         d->ram[a & 0x7FF] = v;
     }
+    // RAM and ROM reads are plain (their mirrors as read() decodes them);
+    // every other access may reach the VIAs, which read the clock
+    static const u8 *page(Drive1541 *d, u32 a) {
+        if (a & 0x8000) return d->rom + (a & 0x3F00);
+        return (a & 0x1FFF) < 0x1800 ? d->ram + (a & 0x700) : nullptr;
+    }
+    static bool wrt_plain(Drive1541 *, u32, u8) { return false; }
+    static constexpr bool kFetchCalls = true;  // end_run
+    // the scheduler looks at the registers, the disk sets V through SO
+    static constexpr bool kSeesRegs = true;
+    static constexpr bool kSpin = false;       // the scheduler has its own idle test
+    static u32 push_changes(Drive1541 *, u32, u8) { return 1; }
+    static bool stable(Drive1541 *, u32) { return false; }
     static u8 pull(Drive1541 *d, u32 a) { return d->ram[a & 0x7FF]; }
 };
 

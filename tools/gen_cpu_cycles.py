@@ -22,6 +22,7 @@ cycle when the page is crossed; the extra cycle comes before it. Without a
 parenthesized access the extra cycle comes after the last access.
 """
 
+import io
 import re
 import sys
 
@@ -299,8 +300,8 @@ READ_OPS = {
     "ORA": lambda v: f"ac |= {v}; " + nz("ac"),
     "AND": lambda v: f"ac &= {v}; " + nz("ac"),
     "EOR": lambda v: f"ac ^= {v}; " + nz("ac"),
-    "ADC": lambda v: f"ADC({v});",
-    "SBC": lambda v: f"SBC({v});",
+    "ADC": lambda v: f"k4_adc(ac, st, {v});",
+    "SBC": lambda v: f"k4_sbc(ac, st, {v});",
     "CMP": lambda v: compare("ac", v),
     "CPX": lambda v: compare("xr", v),
     "CPY": lambda v: compare("yr", v),
@@ -359,9 +360,9 @@ COMBO_OPS = {
     "SLO": (shift("ASL", "data", False), "ac |= data; " + nz("ac")),
     "RLA": (shift("ROL", "data", False), "ac &= data; " + nz("ac")),
     "SRE": (shift("LSR", "data", False), "ac ^= data; " + nz("ac")),
-    "RRA": (shift("ROR", "data", False), "ADC(data);"),
+    "RRA": (shift("ROR", "data", False), "k4_adc(ac, st, data);"),
     "DCP": ("data--;", compare("ac", "data")),
-    "ISB": ("data++;", "SBC(data);"),
+    "ISB": ("data++;", "k4_sbc(ac, st, data);"),
 }
 
 STORE_OPS = {
@@ -409,6 +410,11 @@ PUSH = "Bus::push(mem, 0x100 | sp, {v}); sp--;"
 # bit 4 clear throughout.
 PUSHED_ST = "u8(st | 0x30)"
 PULLED_ST = "st = u8((st & 0xCF) | 0x20);"
+# In the compact form bit 4 of the driver's copy of st is the interrupt
+# latch (locals_text), which a pull of the flags keeps.
+# A bit 4 set in st from outside is kept apart (st4) until a pull drops it.
+PULL_ST_COMPACT = ("{ sp++; u8 p = Bus::pull(mem, 0x100 | sp); st = u8((p & 0xCF) | 0x20 | (st & 0x10)); "
+                   "st4 = 0; }")
 IRQ_PUSHED_ST = "u8((st & 0xEF) | 0x20)"
 PULL = "sp++; {dst} = Bus::pull(mem, 0x100 | sp);"
 
@@ -468,8 +474,159 @@ def events(op):
 INLINE_FETCH = ("if (!--left) return; "
                 "{ const u8 *b = Bus::fetch3(mem, pc); if (irqpending || !b) goto fetch; "
                 "opcode = b[0]; oplo = b[1]; ea = oplo | (u32(b[2]) << 8); } "
-                "pc = (pc + 1) & 0xFFFF; cycle = 2; irqpending |= Bus::irq(mem); "
+                "pc++; cycle = 2; irqpending |= Bus::irq(mem); "
                 "if (--left) goto *after_fetch[opcode]; return;")
+
+
+# The processor's registers and the cycle count live in locals for the
+# length of a run, where the compiler can keep them in machine registers:
+# as members they would be reloaded after every store into RAM, which may
+# alias them. Code outside the driver sees the members, so they are stored
+# back at every way out; in the middle of a run the bus's own code reads
+# and sets left alone (the raster's catch_up and end_batch, the drive's
+# clock), so an access that leaves for that code takes left along and
+# brings it back.
+# A short loop that comes back to its backward branch's target with the
+# same registers, having written nothing, pushed nothing that changed the
+# stack and read nothing but memory and what stays put through a run (the
+# line counter), repeats itself exactly until something outside the
+# processor acts, and nothing does within a run: the raster, the timers and
+# the interrupt line act between runs or through the bus's own code. So the
+# iterations that fit in the run's remaining cycles are skipped at once
+# (the idle prompt's key wait and a game's raster wait spend their cycles
+# so). spin_pc and the others (CPU members, no machine state) hold the last
+# such branch's target, registers and left; every write, changing push and
+# access that left for the bus's code clears spin_pc, and each run ends
+# with all of them cleared.
+SPIN = """\
+#define K4_SPIN() \\
+    do { \\
+        const u32 regs_ = ac | (u32(xr) << 8) | (u32(yr) << 16) | (u32(sp) << 24); \\
+        if (pc == spin_pc && regs_ == spin_regs && st == spin_st && !(K4_PENDING | irqline)) { \\
+            const u32 period_ = spin_left - left; \\
+            /* the cycle in progress stays to be counted as ever */ \\
+            left -= (left - 1) / period_ * period_; \\
+        } \\
+        spin_pc = pc; \\
+        spin_regs = regs_; \\
+        spin_st = st; \\
+        spin_left = left; \\
+    } while (0)
+"""
+FIELDS = [("u32", "left"), ("u32", "cycle"), ("u32", "pc"), ("u32", "ea"), ("u8", "opcode"),
+          ("u8", "oplo"), ("u8", "data"), ("u8", "ac"), ("u8", "xr"), ("u8", "yr"), ("u8", "sp"),
+          ("u8", "st")]
+# The interrupt line, too, changes in a run only through the bus's own code
+# (a write of $FF09 or $FF0A, a VIA's flags), so it is read at the start and
+# again after every access that left for that code, not at every sample.
+# With the compact form (for the handheld's 13 free registers) ac, xr, yr
+# and sp stay members: each instruction touches them little, and as locals
+# they would only be spilled to the stack, copied there and back every run.
+MEMBERS_IF_COMPACT = ("ac", "xr", "yr", "sp")
+
+
+# The compact form also keeps the interrupt latch in bit 4 of the copy of st
+# (always clear in st itself) and the line shifted there: a sample is one
+# OR into a register the flags keep anyway. (On the host it measured
+# slower: there is a register for each.)
+def locals_text(compact):
+    kept = [(t, n) for t, n in FIELDS if not (compact and n in MEMBERS_IF_COMPACT)]
+    if compact:
+        # a full register for st: no masking after each OR of the line
+        kept = [("u32", n) if n == "st" else (t, n) for t, n in kept]
+    if not compact:
+        kept.append(("u8", "irqpending"))
+    load = ("    // (the locals shadow the members of the same name)\n" +
+            "".join(f"    {t} {n} = this->{n};\n" for t, n in kept) +
+            "")
+    # (the memo back to its empty form, as it starts the next run: equal
+    # machines hold equal bytes)
+    store = ("".join(f"    this->{n} = {n};\n" for _, n in kept) +
+             "    spin_pc = ~0u;\n    spin_regs = spin_left = 0;\n    spin_st = 0;\n")
+    if compact:
+        load += ("    u8 st4 = st & 0x10;\n    st = u8((st & 0xEF) | (irqpending << 4));\n"
+                 "    u32 irqline = u32(Bus::irq(mem)) << 4;\n")
+        store += "    this->st = u8((st & 0xEF) | st4);\n    irqpending = (st >> 4) & 1;\n"
+    else:
+        load += "    u8 irqline = Bus::irq(mem);\n"
+    return load, store
+
+
+# Bus::kSeesRegs: the bus's own code reads or changes the registers (a
+# drive's scheduler looks at the instruction about to run, its disk sets V
+# through SO), so they go back to the members before each access that
+# leaves for that code and come from them again after it.
+def spill_text(compact):
+    kept = [n for _, n in FIELDS if n != "left" and not (compact and n in MEMBERS_IF_COMPACT)]
+    spill = [f"this->{n} = {n};" for n in kept if n != "st"]
+    reload = [f"{n} = this->{n};" for n in kept if n != "st"]
+    if compact:
+        spill += ["this->st = u8((st & 0xEF) | st4);", "irqpending = (st >> 4) & 1;"]
+        reload += ["st4 = this->st & 0x10;", "st = u8((this->st & 0xEF) | (irqpending << 4));"]
+    else:
+        spill += ["this->st = st;", "this->irqpending = irqpending;"]
+        reload += ["st = this->st;", "irqpending = this->irqpending;"]
+    return ("#define K4_SPILL() do { if (Bus::kSeesRegs) { " + " ".join(spill) + " } } while (0)\n" +
+            "#define K4_RELOAD() do { if (Bus::kSeesRegs) { " + " ".join(reload) + " } } while (0)\n")
+# Bus::page: the page a read may take straight (null: ask Bus::read);
+# Bus::wrt_plain: true when it made the write itself, nothing else being
+# concerned; Bus::kFetchCalls: fetch3 may leave for the bus's code.
+ACCESS_MACROS = """\
+#define K4_READ(addr) \\
+    ({ \\
+        const u32 a_ = (addr); \\
+        const u8 *p_ = Bus::page(mem, a_); \\
+        u8 v_; \\
+        if (p_) { \\
+            v_ = p_[a_ & 0xFF]; \\
+        } else { \\
+            this->left = left; \\
+            K4_SPILL(); \\
+            v_ = Bus::read(mem, a_); \\
+            K4_RELOAD(); \\
+            left = this->left; \\
+            if (Bus::kSpin && !Bus::stable(mem, a_)) spin_pc = ~0u; \\
+            irqline = u8(Bus::irq(mem) << K4_LINE_SHIFT); \\
+        } \\
+        v_; \\
+    })
+#define K4_WRITE(addr, value) \\
+    do { \\
+        const u32 a_ = (addr); \\
+        const u8 v_ = (value); \\
+        if (Bus::kSpin) spin_pc = ~0u; \\
+        if (!Bus::wrt_plain(mem, a_, v_)) { \\
+            this->left = left; \\
+            K4_SPILL(); \\
+            Bus::wrt(mem, a_, v_); \\
+            K4_RELOAD(); \\
+            left = this->left; \\
+            irqline = u8(Bus::irq(mem) << K4_LINE_SHIFT); \\
+        } \\
+    } while (0)
+#define K4_PUSH(addr, value) \\
+    do { \\
+        const u32 a_ = (addr); \\
+        const u8 v_ = (value); \\
+        if (Bus::kSpin && Bus::push_changes(mem, a_, v_)) spin_pc = ~0u; \\
+        Bus::push(mem, a_, v_); \\
+    } while (0)
+#define K4_FETCH3(addr) \\
+    ({ \\
+        if (Bus::kFetchCalls) { \\
+            this->left = left; \\
+            K4_SPILL(); \\
+        } \\
+        const u8 *b_ = Bus::fetch3(mem, (addr)); \\
+        if (Bus::kFetchCalls) { \\
+            K4_RELOAD(); \\
+            left = this->left; \\
+            irqline = u8(Bus::irq(mem) << K4_LINE_SHIFT); \\
+        } \\
+        b_; \\
+    })
+
+"""
 
 
 class Gen:
@@ -609,6 +766,9 @@ class Gen:
             tail = " cycle = 1; return;" if cyc == op.n else f" cycle = {cyc + 1}; break;"
             self.put(op, cyc, (b + tail).strip())
 
+    def pull_st(self):
+        return PULL_ST_COMPACT if self.compact else PULL.format(dst="st") + " " + PULLED_ST
+
     def special(self, op):
         mn = op.mn
         hi2 = "u8(((pc + 1) & 0xFFFF) >> 8)"
@@ -627,7 +787,7 @@ class Gen:
                                      "{ u32 hi; " + PULL.format(dst="hi") + " pc |= hi << 8; }",
                                      "pc = (pc + 1) & 0xFFFF;"])
         elif mn == "RTI":
-            self.fixed(op, "U4 U5 U6", ["", "", PULL.format(dst="st") + " " + PULLED_ST,
+            self.fixed(op, "U4 U5 U6", ["", "", self.pull_st(),
                                         PULL.format(dst="pc"),
                                         "{ u32 hi; " + PULL.format(dst="hi") + " pc |= hi << 8; }"])
         elif mn in ("PHA", "PHP"):
@@ -635,7 +795,7 @@ class Gen:
         elif mn == "PLA":
             self.fixed(op, "U4", ["", "", PULL.format(dst="ac") + " " + nz("ac")])
         elif mn == "PLP":
-            self.fixed(op, "U4", ["", "", PULL.format(dst="st") + " " + PULLED_ST])
+            self.fixed(op, "U4", ["", "", self.pull_st()])
         elif mn == "JMP" and op.mode == "abs":
             self.fixed(op, "", ["", "pc = ea;"])
         elif mn == "JMP":
@@ -646,7 +806,8 @@ class Gen:
             self.put(op, 2, f"pc = (pc + 1) & 0xFFFF; if (!({BRANCHES[mn]})) {{ cycle = 1; return; }} "
                             "cycle = 3; break;")
             self.put(op, 3, "{ u32 t = (pc + oplo - ((oplo & 0x80u) << 1)) & 0xFFFF; u32 page = (t ^ pc) & 0xFF00; "
-                            "pc = t; if (page) { cycle = 4; break; } } cycle = 1; return;")
+                            "const u32 from = pc; pc = t; if (page) { cycle = 4; break; } "
+                            "if (Bus::kSpin && from - t - 1 < 32) K4_SPIN(); } cycle = 1; return;")
             self.put(op, 4, "cycle = 1; return;")
         else:
             return False
@@ -701,6 +862,9 @@ class Gen:
                 cyc, op = k >> 8, k & 0xFF
                 assert cyc < 16
                 slot[(op << 4) | cyc] = f"c{i}"
+        head = out
+        out = io.StringIO()
+        w = out.write
         w("template <class Bus>\ninline void CPU::run_cycles() {\n")
         w("    // Label addresses (a GCC and Clang extension): one indirect jump per\n"
           "    // cycle, where a switch this sparse becomes a tree of compares.\n")
@@ -719,6 +883,8 @@ class Gen:
           "    // Bus::ctx names the memory the cycles are made on: the machine's\n"
           "    // MEM, or a peripheral's own map for a second processor.\n"
           "    auto *const mem = Bus::ctx(this);\n")
+        load_locals, store_locals = locals_text(self.compact)
+        w(load_locals)
         w("dispatch:\n")
         w("    goto *go[(u32(opcode) << 4) | (cycle & 15)];\n")
         w("fetch_or_halt:\n"
@@ -743,12 +909,13 @@ class Gen:
           "        opcode = b[0];\n"
           "        oplo = b[1];\n"
           "        ea = oplo | (u32(b[2]) << 8);\n"
+          "        pc++;  // within the page\n"
           "    } else {\n"
           "        opcode = Bus::read(mem, pc);\n"
           "        oplo = Bus::read(mem, (pc + 1) & 0xFFFF);\n"
           "        ea = oplo | (u32(Bus::read(mem, (pc + 2) & 0xFFFF)) << 8);\n"
+          "        pc = (pc + 1) & 0xFFFF;\n"
           "    }\n"
-          "    pc = (pc + 1) & 0xFFFF;\n"
           "    cycle = 2;\n"
           "    irqpending |= Bus::irq(mem);\n"
           "    if (--left) goto *after_fetch[opcode];\n"
@@ -802,7 +969,33 @@ class Gen:
           "    // The bus may cut a run short by setting left to 1 (a register\n"
           "    // write that changes what the raster engine planned with).\n"
           "    if (--left) goto dispatch;\n"
-          "}\n\n")
+          "out:\n")
+        w(store_locals)
+        w("}\n\n")
+        text = out.getvalue()
+        # In the driver, every access that may leave for the bus's own code
+        # hands that code the count (see LOCALS), and every way out stores
+        # the registers back.
+        text = text.replace("Bus::read(mem, ", "K4_READ(").replace("Bus::wrt(mem, ", "K4_WRITE(")
+        text = text.replace("Bus::fetch3(mem, pc)", "K4_FETCH3(pc)").replace("return;", "goto out;")
+        text = text.replace("Bus::push(mem, ", "K4_PUSH(")
+        if self.compact:
+            text = text.replace("irqpending |= Bus::irq(mem);", "st |= irqline;")
+            text = text.replace("if (irqpending) {\n        irqpending = 0;", "if (st & 0x10) {\n        st &= 0xEF;")
+            assert text.count("irqpending") == 2, "the latch is read and stored at the ends only"
+        else:
+            text = text.replace("irqpending |= Bus::irq(mem);", "irqpending |= irqline;")
+        out = head
+        w = out.write
+        w(f"#define K4_LINE_SHIFT {4 if self.compact else 0}\n")
+        w(f"#define K4_PENDING {'(st & 0x10)' if self.compact else 'irqpending'}\n")
+        w(spill_text(self.compact))
+        w(ACCESS_MACROS)
+        w(SPIN)
+        w(text)
+        w("#undef K4_READ\n#undef K4_WRITE\n#undef K4_PUSH\n#undef K4_FETCH3\n#undef K4_SPIN\n"
+          "#undef K4_SPILL\n#undef K4_RELOAD\n"
+          "#undef K4_LINE_SHIFT\n#undef K4_PENDING\n\n")
         w("template <class Bus>\ninline void CPU::tick() {\n"
           "    left = 1;\n"
           "    run_cycles<Bus>();\n"

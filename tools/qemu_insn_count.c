@@ -110,20 +110,29 @@ struct block {
     uint32_t start, end;  /* guest addresses: first byte, one past the last */
     uint32_t insns;
     uint32_t extra;       /* cycles beyond one an instruction, from the decode */
+    uint64_t runs, imiss; /* for the profile: executions and I-cache misses */
+    struct block *next;   /* all blocks, for the profile */
 };
+
+static struct block *blocks;
+static const char *profile_path;
 
 static uint64_t insns, cycles, jumps;
 static uint32_t last_end;
 
 static void on_block(unsigned int vcpu, void *p) {
     (void)vcpu;
-    const struct block *b = p;
+    struct block *b = p;
     insns += b->insns;
     cycles += b->insns + b->extra;
     if (b->start != last_end) jumps++;
     last_end = b->end;
+    b->runs++;
     for (uint32_t line = b->start >> LINE_SHIFT; line <= (b->end - 1) >> LINE_SHIFT; line++)
-        if (!cache_access(&icache, line, 1)) cycles += MISS_CYCLES;
+        if (!cache_access(&icache, line, 1)) {
+            cycles += MISS_CYCLES;
+            b->imiss++;
+        }
 }
 
 static void on_memory(unsigned int vcpu, qemu_plugin_meminfo_t info, uint64_t vaddr, void *p) {
@@ -170,7 +179,21 @@ static void on_translate(qemu_plugin_id_t id, struct qemu_plugin_tb *tb) {
         b->end = (uint32_t)(qemu_plugin_insn_vaddr(insn) + size);
         qemu_plugin_register_vcpu_mem_cb(insn, on_memory, QEMU_PLUGIN_CB_NO_REGS, QEMU_PLUGIN_MEM_RW, NULL);
     }
+    b->next = blocks;
+    blocks = b;
     qemu_plugin_register_vcpu_tb_exec_cb(tb, on_block, QEMU_PLUGIN_CB_NO_REGS, b);
+}
+
+/* profile=PATH: one line a translated block, "start end runs insns imiss"
+ * (hex addresses), for a per-function breakdown (tools/arm_profile.py). */
+static void write_profile(void) {
+    FILE *f = fopen(profile_path, "w");
+    if (!f) return;
+    for (const struct block *b = blocks; b; b = b->next)
+        if (b->runs)
+            fprintf(f, "%08" PRIx32 " %08" PRIx32 " %" PRIu64 " %" PRIu64 " %" PRIu64 "\n", b->start, b->end,
+                    b->runs, b->runs * b->insns, b->imiss);
+    fclose(f);
 }
 
 static void on_exit_cb(qemu_plugin_id_t id, void *p) {
@@ -181,14 +204,15 @@ static void on_exit_cb(qemu_plugin_id_t id, void *p) {
              "insns: %" PRIu64 "\nicache_misses: %" PRIu64 "\ndcache_misses: %" PRIu64 "\ncycles: %" PRIu64 "\n",
              insns, icache.misses, dcache.misses, cycles + 2 * jumps);
     qemu_plugin_outs(line);
+    if (profile_path) write_profile();
 }
 
 __attribute__((visibility("default"))) int qemu_plugin_install(qemu_plugin_id_t id,
                                                                const struct qemu_info_t *info,
                                                                int argc, char **argv) {
     (void)info;
-    (void)argc;
-    (void)argv;
+    for (int i = 0; i < argc; i++)
+        if (!strncmp(argv[i], "profile=", 8)) profile_path = argv[i] + 8;
     qemu_plugin_register_vcpu_tb_trans_cb(id, on_translate);
     qemu_plugin_register_atexit_cb(id, on_exit_cb, NULL);
     return 0;
