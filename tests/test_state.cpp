@@ -98,13 +98,24 @@ std::vector<u8> image(const Machine &x, const void *obj, size_t size) {
     return out;
 }
 
-void expect_same_machine(const Machine &a, const Machine &b) {
-    auto ia = image(a, a.m, sizeof(MEM)), ib = image(b, b.m, sizeof(MEM));
+// Equal bytes are equal as they stand: data (ROM, RAM) may happen to hold
+// a word inside one machine's range, which only the translation would then
+// tell apart (likely where the heap sits low, as in a position-dependent
+// 32-bit program).
+void expect_same_bytes(const u8 *ra, const u8 *rb, const std::vector<u8> &ia, const std::vector<u8> &ib,
+                       const char *what) {
     ASSERT_EQ(ia.size(), ib.size());
     for (size_t i = 0; i < ia.size(); i++)
-        ASSERT_EQ(ia[i], ib[i]) << "MEM differs at byte " << i << " of " << sizeof(MEM);
-    auto ca = image(a, a.c, sizeof(CPU)), cb = image(b, b.c, sizeof(CPU));
-    for (size_t i = 0; i < ca.size(); i++) ASSERT_EQ(ca[i], cb[i]) << "CPU differs at byte " << i;
+        if (ra[i] != rb[i]) {
+            ASSERT_EQ(ia[i], ib[i]) << what << " differs at byte " << i << " of " << ia.size();
+        }
+}
+
+void expect_same_machine(const Machine &a, const Machine &b) {
+    expect_same_bytes(reinterpret_cast<const u8 *>(a.m), reinterpret_cast<const u8 *>(b.m),
+                      image(a, a.m, sizeof(MEM)), image(b, b.m, sizeof(MEM)), "MEM");
+    expect_same_bytes(reinterpret_cast<const u8 *>(a.c), reinterpret_cast<const u8 *>(b.c),
+                      image(a, a.c, sizeof(CPU)), image(b, b.c, sizeof(CPU)), "CPU");
 }
 
 // A busy machine: split bitmap screen (the firmware's raster interrupt),
