@@ -4,6 +4,7 @@
         .include "dos.inc"
 
         .export set_status, get_byte, next_byte, run_pending, syntax, atn_tick
+        .export run_ptr
         .import reset, open_file, do_job, chan_byte, chan_next
         .import block_cmd, user_block, utility, disk_cmd
 
