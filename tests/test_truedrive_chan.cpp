@@ -484,8 +484,8 @@ TEST_F(DriveChan, MemoryReadRightAfterTheStartSeesTheCodesEffect) {
     ASSERT_EQ(d->insert(image.c_str()), DRIVE_OK);
     ASSERT_TRUE(h.open(2, "#1"));
     const std::vector<u8> u3 = code(0x11);
-    ASSERT_TRUE(h.command("M-W" + std::string{'\0', '\5', char(u3.size())} +
-                          std::string(u3.begin(), u3.end())));
+    ASSERT_TRUE(
+        h.command("M-W" + std::string{'\0', '\5', char(u3.size())} + std::string(u3.begin(), u3.end())));
     struct Case {
         const char *cmd;
         u8 value;
