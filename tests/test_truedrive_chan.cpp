@@ -265,10 +265,18 @@ TEST_F(DriveChan, ChangedIdGives29UntilTaken) {
     ASSERT_EQ(d->insert(other.c_str()), DRIVE_OK);
     ASSERT_TRUE(h.command("U1 2 0 18 0"));
     EXPECT_EQ(h.status(), "29,DISK ID MISMATCH,18,00\r");
+    // nor is the other disk written over
+    const std::vector<u8> other_img = k4_read_file(other);
+    ASSERT_TRUE(h.command("U2 2 0 30 2"));
+    EXPECT_EQ(h.status(), "29,DISK ID MISMATCH,30,02\r");
+    ASSERT_EQ(d->flush(), DRIVE_OK);
+    EXPECT_TRUE(k4_read_file(other) == other_img);
     ASSERT_TRUE(h.command("I"));
     EXPECT_EQ(h.code(), 0);
     ASSERT_TRUE(h.command("U1 2 0 18 0"));
     EXPECT_EQ(h.code(), 0) << "I took the new ID";
+    ASSERT_TRUE(h.command("U2 2 0 30 2"));
+    EXPECT_EQ(h.code(), 0) << "and the disk is written";
     EXPECT_EQ(d->ram[0x12], 'Z');
     EXPECT_EQ(d->ram[0x13], 'Z');
     // back to the first disk: a DOS open takes its ID too

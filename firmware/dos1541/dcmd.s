@@ -365,6 +365,10 @@ format:
         lda     CMDBUF,y
 :       sta     WFS
         jsr     format_disk     ; every track written anew, 18 last
+        lda     WFT             ; and the disk the BAM and 18/1 go to
+        sta     DISKID          ; is the one with the new ID
+        lda     WFS
+        sta     DISKID + 1
         jmp     @build
 @bad:   lda     #34
         jmp     set_status
