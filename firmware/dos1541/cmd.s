@@ -369,6 +369,7 @@ msgs:   .byte   0, " OK", 0
         .byte   65, "NO BLOCK", 0
         .byte   66, "ILLEGAL TRACK OR SECTOR", 0
         .byte   70, "NO CHANNEL", 0
+        .byte   71, "DIR ERROR", 0
         .byte   72, "DISK FULL", 0
         .byte   73, "KESTO/4 DOS 1541", 0
         .byte   74, "DRIVE NOT READY", 0
