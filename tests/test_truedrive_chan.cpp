@@ -265,10 +265,18 @@ TEST_F(DriveChan, ChangedIdGives29UntilTaken) {
     ASSERT_EQ(d->insert(other.c_str()), DRIVE_OK);
     ASSERT_TRUE(h.command("U1 2 0 18 0"));
     EXPECT_EQ(h.status(), "29,DISK ID MISMATCH,18,00\r");
+    // nor is the other disk written over
+    const std::vector<u8> other_img = k4_read_file(other);
+    ASSERT_TRUE(h.command("U2 2 0 30 2"));
+    EXPECT_EQ(h.status(), "29,DISK ID MISMATCH,30,02\r");
+    ASSERT_EQ(d->flush(), DRIVE_OK);
+    EXPECT_TRUE(k4_read_file(other) == other_img);
     ASSERT_TRUE(h.command("I"));
     EXPECT_EQ(h.code(), 0);
     ASSERT_TRUE(h.command("U1 2 0 18 0"));
     EXPECT_EQ(h.code(), 0) << "I took the new ID";
+    ASSERT_TRUE(h.command("U2 2 0 30 2"));
+    EXPECT_EQ(h.code(), 0) << "and the disk is written";
     EXPECT_EQ(d->ram[0x12], 'Z');
     EXPECT_EQ(d->ram[0x13], 'Z');
     // back to the first disk: a DOS open takes its ID too
@@ -469,6 +477,36 @@ TEST_F(DriveChan, UtilityFileLoadsItsBlocksAndRuns) {
     for (int sa = 2; sa < 6; sa++) {
         ASSERT_TRUE(h.open(sa, "#"));
         EXPECT_EQ(h.code(), 0) << sa;
+    }
+}
+
+// Loaders check an upload by an M-R sent right after the start: whichever
+// command starts the code, the M-R that was already on its way must see
+// what the code did, not the byte from before.
+TEST_F(DriveChan, MemoryReadRightAfterTheStartSeesTheCodesEffect) {
+    auto code = [](u8 v) { return std::vector<u8>{0xA9, v, 0x8D, 0xFE, 0x02, 0x60}; };
+    start({{"UTIL", "USR", utility_block(0x0500, code(0x33))}});
+    const std::vector<u8> be = code(0x22);
+    memcpy(img.data() + size_t(d64_first_sector(30) + 2) * 256, be.data(), be.size());
+    ASSERT_TRUE(k4_write_file(image, img));
+    ASSERT_EQ(d->insert(image.c_str()), DRIVE_OK);
+    ASSERT_TRUE(h.open(2, "#1"));
+    const std::vector<u8> u3 = code(0x11);
+    ASSERT_TRUE(
+        h.command("M-W" + std::string{'\0', '\5', char(u3.size())} + std::string(u3.begin(), u3.end())));
+    struct Case {
+        const char *cmd;
+        u8 value;
+    };
+    const Case cases[] = {{"U3", 0x11}, {"B-E:2,0,30,2", 0x22}, {"&UTIL", 0x33}};
+    for (const Case &c : cases) {
+        d->ram[0x2FE] = 0;
+        ASSERT_TRUE(h.command(c.cmd));
+        ASSERT_TRUE(h.command(std::string("M-R\xFE\x02\x01", 6)));
+        const std::vector<u8> mr = h.read(15, 8);
+        ASSERT_EQ(mr.size(), 1u) << c.cmd;
+        EXPECT_EQ(mr[0], c.value) << c.cmd;
+        EXPECT_EQ(h.code(), 0) << c.cmd;
     }
 }
 

@@ -96,7 +96,7 @@ struct TrueDriveWrite : testing::Test {
     }
 };
 
-enum Start { PLAIN, FULL, UNCLOSED, EIGHT };
+enum Start { PLAIN, FULL, UNCLOSED, EIGHT, MISCOUNT };
 
 struct Case {
     const char *what;
@@ -111,7 +111,8 @@ struct Case {
 
 // Files on the image before each case: DATA (12 blocks) and DOC (3);
 // FULL adds FILLER (640, 9 blocks left), UNCLOSED leaves DOC unclosed,
-// EIGHT has eight files, so that the first directory block is full. A new disk with an ID is
+// EIGHT has eight files, so that the first directory block is full;
+// MISCOUNT's BAM counts one block more on track 5 than its bits free. A new disk with an ID is
 // formatted whole by the high-level drive, its blocks cleared, while the
 // true drive writes the BAM and the directory only.
 const Case kCases[] = {
@@ -142,6 +143,11 @@ const Case kCases[] = {
     // (the blocks written before the disk was full keep their bytes)
     {"disk full", "SAVE\"NEW\",8", 4000, false, "72,DISK FULL,00,00", false, FULL, true},
     {"replace, disk full", "SAVE\"@0:DATA\",8", 4000, false, "72,DISK FULL,00,00", false, FULL, true},
+    // a damaged BAM is not written on; V mends it
+    {"save, a miscounted BAM", "SAVE\"NEW\",8", 500, false, "71,DIR ERROR,05,00", false, MISCOUNT},
+    {"scratch, a miscounted BAM", "OPEN1,8,15,\"S0:DOC\":CLOSE1", 0, false, "71,DIR ERROR,05,00", false,
+     MISCOUNT},
+    {"validate, a miscounted BAM", "OPEN1,8,15,\"V0\":CLOSE1", 0, false, "00, OK,00,00", true, MISCOUNT},
 };
 
 TEST_F(TrueDriveWrite, BothDrivesWriteTheSameImage) {
@@ -159,11 +165,16 @@ TEST_F(TrueDriveWrite, BothDrivesWriteTheSameImage) {
     img[doc] = 0x02;
     const std::string unclosed = disk.dir.file("unclosed.d64");
     k4_write_file(unclosed, img);
+    img[doc] = 0x82;
+    img[size_t(d64_first_sector(18)) * 256 + 4 * 5]++;
+    const std::string miscount = disk.dir.file("miscount.d64");
+    k4_write_file(miscount, img);
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.what);
         const std::string source = c.on == FULL       ? full.image
                                    : c.on == UNCLOSED ? unclosed
                                    : c.on == EIGHT    ? eight.image
+                                   : c.on == MISCOUNT ? miscount
                                                       : disk.image;
         const std::vector<u8> before = k4_read_file(source);
         Outcome t = run(true, c.lines, c.prog, c.protect, source);

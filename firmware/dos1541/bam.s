@@ -13,7 +13,7 @@
         .include "dos.inc"
 
         .export bam_alloc, bam_free, bam_next, bam_flush, bam_ready
-        .export bam_is_free, sectors_in, free_from
+        .export bam_is_free, sectors_in, free_from, bam_check
         .import do_job, set_status
 
         .segment "CODE2"
@@ -50,6 +50,55 @@ bam_err:
         stx     ERRTRK
         ldx     #0
         stx     ERRSEC
+        jsr     set_status
+        sec
+        rts
+
+; The BAM against itself before the disk is changed: every track's count
+; must be the number of its sectors marked free, as the 1541 wants it (71
+; DIR ERROR with the track), so a damaged BAM is not written on. C set
+; with the status set when one is off; C clear, and BAMBUF ready, else.
+; Known gap: the high-level drive also walks every file's chain first
+; (chains that cross, a used block marked free); here that would read
+; the whole disk before each write, so it is not done.
+bam_check:
+        jsr     bam_ready
+        bcs     @out
+        lda     #1
+        sta     BT
+@trk:   asl
+        asl
+        tay
+        lda     BAMBUF,y        ; counted down by every free sector
+        sta     TMP
+        jsr     sectors_in
+        ldx     #0
+@byte:  iny                     ; (the bits past BN are not looked at)
+        lda     BAMBUF,y
+        sta     WTMP
+@bit:   lsr     WTMP
+        bcc     :+
+        dec     TMP
+:       inx
+        cpx     BN
+        bcs     @end
+        txa
+        and     #7
+        bne     @bit
+        beq     @byte
+@end:   lda     TMP
+        bne     @bad
+        inc     BT
+        lda     BT
+        cmp     #36
+        bcc     @trk
+        clc
+@out:   rts
+@bad:   lda     BT
+        sta     ERRTRK
+        lda     #0
+        sta     ERRSEC
+        lda     #71
         jsr     set_status
         sec
         rts

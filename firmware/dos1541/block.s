@@ -17,6 +17,7 @@
         .export open_direct, block_cmd, user_block
         .import set_status, buf_alloc, buf_take, buf_ptr, blk_job, job_fail
         .import no_channel, syntax, bam_alloc, bam_free, bam_next, bam_flush
+        .import run_ptr
 
         .segment "CODE4"
 
@@ -259,16 +260,11 @@ rw_block:
         sta     BPOS,x
         lda     #0
         jmp     set_status
-@be:    lda     #0              ; run it with interrupts on, as U3 does
-        jsr     set_status
-        ldx     BP + 1          ; (BP - 1 on the stack, for RTS)
-        dex
-        txa
-        pha
-        lda     #$FF
-        pha
-        cli
-        rts                     ; (to BP: its RTS returns to our caller)
+@be:    lda     #0              ; run as U3 runs it: an M-R sent at once
+        sta     PTR             ; sees what the code did
+        lda     BP + 1
+        sta     PTR + 1
+        jmp     run_ptr         ; (its RTS returns to our caller)
 @bw:    lda     BPOS,x          ; the pointer's last byte written into byte 0
         sec
         sbc     #1

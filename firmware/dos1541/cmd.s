@@ -4,6 +4,7 @@
         .include "dos.inc"
 
         .export set_status, get_byte, next_byte, run_pending, syntax, atn_tick
+        .export run_ptr
         .import reset, open_file, do_job, chan_byte, chan_next
         .import block_cmd, user_block, utility, disk_cmd
 
@@ -368,6 +369,7 @@ msgs:   .byte   0, " OK", 0
         .byte   65, "NO BLOCK", 0
         .byte   66, "ILLEGAL TRACK OR SECTOR", 0
         .byte   70, "NO CHANNEL", 0
+        .byte   71, "DIR ERROR", 0
         .byte   72, "DISK FULL", 0
         .byte   73, "KESTO/4 DOS 1541", 0
         .byte   74, "DRIVE NOT READY", 0

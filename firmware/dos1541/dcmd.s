@@ -16,7 +16,7 @@
         .import plain_name, chain_free, chain_mark, clear_buf
         .import dbp_take, dbp_drop, rd_dbp, copy_chain, wr_open, wr_close
         .import format_disk
-        .import bam_ready, bam_alloc, bam_flush, sectors_in
+        .import bam_ready, bam_alloc, bam_flush, sectors_in, bam_check
 
         .segment "CODE2"
 
@@ -45,15 +45,18 @@ disk_cmd:
         jsr     bam_ready
         bcs     @done
         lda     CMDBUF
-        cmp     #'S'
-        beq     @s
-        cmp     #'R'
-        beq     @r
+        cmp     #'V'            ; (V is what mends a damaged BAM)
+        bne     :+
         jsr     validate
         jmp     @done
-@s:     jsr     scratch
+:       jsr     bam_check
+        bcs     @done
+        lda     CMDBUF
+        cmp     #'S'
+        beq     @s
+        jsr     rename
         jmp     @done
-@r:     jsr     rename
+@s:     jsr     scratch
         jmp     @done
 @new:   jsr     format
 @done:  jmp     drop_buf
@@ -365,6 +368,10 @@ format:
         lda     CMDBUF,y
 :       sta     WFS
         jsr     format_disk     ; every track written anew, 18 last
+        lda     WFT             ; and the disk the BAM and 18/1 go to
+        sta     DISKID          ; is the one with the new ID
+        lda     WFS
+        sta     DISKID + 1
         jmp     @build
 @bad:   lda     #34
         jmp     set_status

@@ -11,6 +11,7 @@
 
         .export job_scan, do_job
         .export wait_sync, find_any, decode_block, seek, motor_on
+        .export id_check
         .import gcr_dec_hi, gcr_dec_lo, write_sector, verify_sector
 
         .segment "CODE2"

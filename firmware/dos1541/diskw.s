@@ -13,7 +13,7 @@
         .include "dos.inc"
 
         .export write_sector, verify_sector, enc4
-        .import wait_sync, find_any, decode_block
+        .import wait_sync, find_any, decode_block, id_check
 
 GCRENC  = $F77F                 ; the encode table loaders read (tables.s)
 
@@ -83,12 +83,16 @@ check:  jsr     verify_gcr
 
 ; The disk's ID from any header of the track (the sector's header holds
 ; it), the header looked for, the buffer encoded. C set, A = the result,
-; when no header came.
+; when no header came or the ID is not the disk's: another disk in the
+; drive is not written over.
 prepare:
         jsr     find_any
         cmp     #J_OK
-        beq     :+
-        sec
+        bne     @err
+        jsr     id_check
+        bcc     :+
+        lda     #J_IDMIS
+@err:   sec
         rts
 :       lda     #$08
         sta     GIN

@@ -9,7 +9,7 @@
 
         .export utility
         .import set_status, buf_alloc, buf_ptr, find_entry, file_block, file_next
-        .import job_fail, no_channel
+        .import job_fail, no_channel, run_ptr
 
 ; the run address is kept where an OPEN keeps its type and mode
 URUN    = FTYPE
@@ -113,16 +113,11 @@ utility:
         bne     @out
         lda     URUN + 1
         beq     @out            ; (an empty file runs nothing)
-        lda     URUN            ; the address - 1 on the stack, for RTS
-        sec
-        sbc     #1
-        tax
+        lda     URUN            ; run as U3 runs it: an M-R sent at once
+        sta     PTR             ; sees what the code did
         lda     URUN + 1
-        sbc     #0
-        pha
-        txa
-        pha
-        cli
+        sta     PTR + 1
+        jmp     run_ptr
 @out:   rts
 @sum:   clc                     ; A into USUM with end-around carry
         adc     USUM

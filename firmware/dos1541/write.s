@@ -22,6 +22,7 @@
         .import do_job, set_status, buf_alloc, match, no_channel
         .import bam_ready, bam_next, bam_alloc, bam_free, bam_flush
         .import sectors_in, free_from
+        .import bam_check
 
         .segment "CODE2"
 
@@ -54,7 +55,7 @@ wr_open:
         rts
 :       lda     #0              ; the BAM of the disk in the drive
         sta     BAMST
-        jsr     bam_ready
+        jsr     bam_check
         bcc     :+
         jmp     @drop
 :       jsr     dir_scan
