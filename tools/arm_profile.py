@@ -38,8 +38,8 @@ def lines_of(qemu, plugin, run, opts, frames, work):
     return out
 
 
-def symbols(nm, run):
-    rows = subprocess.run([nm, "-S", "-C", "--defined-only", run], capture_output=True, text=True,
+def symbols(nm, run, demangle=True):
+    rows = subprocess.run([nm, "-S"] + (["-C"] if demangle else []) + ["--defined-only", run], capture_output=True, text=True,
                           check=True).stdout.splitlines()
     syms = []
     for r in rows:
@@ -58,6 +58,7 @@ def main():
     ap.add_argument("--top", type=int, default=25)
     ap.add_argument("--variant", default="all", choices=sorted(VARIANTS))
     ap.add_argument("--nm", default="arm-linux-gnueabi-nm")
+    ap.add_argument("--mangled", action="store_true", help="symbol names as the linker sees them")
     args = ap.parse_args()
     qemu = ["qemu-arm", "-cpu", "arm926", "-d", "plugin"]
     plugin, run = os.path.abspath(args.plugin), os.path.abspath(args.run)
@@ -66,7 +67,7 @@ def main():
         a = lines_of(qemu, plugin, run, opts, FIRST, work)
         b = lines_of(qemu, plugin, run, opts, LAST, work)
     span = LAST - FIRST
-    syms = symbols(args.nm, run)
+    syms = symbols(args.nm, run, not args.mangled)
     starts = [s[0] for s in syms]
 
     def owner(addr):
@@ -95,7 +96,7 @@ def main():
           % (args.workload, args.variant, total_miss, sum(hot_sets), sum(hot_sets) / 32, hot_sets))
     print("%8s %6s %10s  %s" % ("miss/fr", "hot", "lookups/fr", "function"))
     for name, (miss, hot, look) in sorted(per.items(), key=lambda kv: (-kv[1][0], -kv[1][1]))[:args.top]:
-        print("%8.1f %6d %10.0f  %s" % (miss, hot, look, name[:100]))
+        print("%8.1f %6d %10.0f  %s" % (miss, hot, look, name if args.mangled else name[:100]))
 
 
 if __name__ == "__main__":
