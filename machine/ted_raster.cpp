@@ -417,6 +417,10 @@ void catch_up_read(MEM &m, u32 addr) {
         catch_up(m);
 }
 
+u32 beam_now(const MEM &m) {
+    return batch_active ? batch.bx0 + (steps_to_now() << batch.shift) : m.beamx;
+}
+
 void end_batch(MEM &) {
     batch.cpu->left = 1;
 }

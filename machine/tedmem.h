@@ -316,6 +316,9 @@ extern u8 chr;
 // (colour_write), so a program that keeps changing colours keeps its runs.
 extern bool batch_active;
 void catch_up(MEM &m);
+// beamx as catch_up would leave it, with nothing drawn (for the serial
+// bus, which needs only the time)
+u32 beam_now(const MEM &m);
 // Before a read of the register at addr (a timer or the dot counter): the dot
 // counter needs only the position (beamx) of the access's cycle, so what is
 // drawn and counted waits for the next catch_up or the end of the run,

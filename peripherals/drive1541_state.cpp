@@ -228,5 +228,9 @@ bool DriveStateIo::restore(Drive1541 &d, StateIn &in, u64 near) {
     d.file_crc = s.file_crc;
     d.image_dirty = s.image_dirty;
     d.changed = s.changed;
+    // the scheduler's shortcuts start afresh from the state
+    d.parked = d.poll_armed = d.loop_found = d.hist_n = 0;
+    d.blind_limit = 0;  // until the computer's next frame end names one
+    d.via_dirty = 1;
     return true;
 }

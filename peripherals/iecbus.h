@@ -44,8 +44,17 @@ class SerialBus {
     u64 ht_ref = 0;
     u64 ht_last = 0;  // never runs backwards (a program moving the raster)
 
+    // Reads before half-tick quiet_ht find the lines as in `quiet_lines`
+    // without asking the drive (it is ahead of them, or parked); 0 after
+    // anything that may change them.
+    u64 quiet_ht = 0;
+    u8 quiet_lines = 0;
+    u8 quiet_bits = 0;  // the same as bits 6 and 7 of the port
+
     // Lines the computer pulls, from its DDR and port latch.
     static u8 host_pulls(u8 ddr, u8 port);
+    // The computer's present half-tick.
+    u64 host_ht();
     // Lines pulled by anyone, as of now (the drive brought up first).
     u8 lines();
     // The drive's time that the computer's present cycle stands for.

@@ -42,6 +42,7 @@ int k4_true_drive_off(MEM &m) {
     iec_attach(m, nullptr);
     bus.drive = nullptr;
     drive().bus = nullptr;
+    drive().lookahead = 0;
     IEC_PortOn = 1;
     on = false;
     return DRIVE_OK;
@@ -146,5 +147,6 @@ bool k4_true_drive_restore_state(MEM &m, StateIn *in) {
     bus.lc_ref = k4_raster_lines;
     bus.ht_ref = ht_line;
     bus.ht_last = ht_last;
+    bus.quiet_ht = 0;
     return true;
 }

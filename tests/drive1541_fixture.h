@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ inline std::vector<u8> k4_pattern(size_t n, u32 seed) {
 struct K4Disk {
     K4TempDir dir;
     std::string image;
+    // more cc1541 options before a file, by its name as given (e.g. "-r 17"
+    // to keep it on track 17 and above)
+    std::map<std::string, std::string> options;
     bool make(const std::vector<std::pair<std::string, std::vector<u8>>> &files) {
         image = dir.file("disk.d64");
         std::string cmd = "cc1541 -q -n 'kesto test' -i 'k4' ";
@@ -36,6 +40,8 @@ struct K4Disk {
             if (!k4_write_file(p, f.second)) return false;
             std::string name = f.first;
             for (char &c : name) c = char(tolower(c));
+            auto o = options.find(f.first);
+            if (o != options.end()) cmd += o->second + " ";
             cmd += "-f '" + name + "' -w '" + p + "' ";
         }
         cmd += "'" + image + "' >/dev/null 2>&1";

@@ -182,6 +182,103 @@ TEST(Drive1541, JobQueueReadsSectorsThroughTheGcrStream) {
     EXPECT_EQ(run_job(d, 0, 0x80, 35, 17), 0x02);
 }
 
+// The scheduler's shortcuts (delay loops, waits for SYNC, BYTE READY and a
+// job's result run in whole rounds) against every cycle run: jobs that
+// bump, step and read in every zone leave two drives in the same state at
+// every moment the test looks (an odd stride, so the looks fall inside the
+// loops).
+TEST(Drive1541, ShortcutsKeepEveryCycleOfTheJobs) {
+    K4Disk disk;
+    ASSERT_TRUE(disk.make({{"DATA", k4_pattern(30000, 4)}}));
+    static Drive1541 every, fast;
+    Drive1541 *both[2] = {&every, &fast};
+    for (Drive1541 *d : both) {
+        d->clock = 0;
+        d->via1 = VIA6522();
+        d->via2 = VIA6522();
+        d->halftrack = 36;
+        d->head_pos = 0;
+        d->reset();
+        ASSERT_EQ(d->insert(disk.image.c_str()), DRIVE_OK);
+        d->run_until(100000);  // the DOS's start-up
+    }
+    every.shortcuts = 0;
+    // the last job queued by code of the drive's own that waits for it
+    // (LDA $00 / BMI back), as loaders do: LDA #$80, STA $00, the wait, JMP *
+    const u8 code[] = {0xA9, 0x80, 0x85, 0x00, 0xA5, 0x00, 0x30, 0xFC, 0x4C, 0x08, 0x06};
+    const u8 jobs[][3] = {{0xC0, 1, 0},  {0x80, 1, 3},   {0x80, 35, 16}, {0x80, 18, 0},
+                          {0xB0, 24, 0}, {0x80, 25, 17}, {0x80, 17, 5}};
+    int looks = 0;
+    for (auto &j : jobs) {
+        SCOPED_TRACE(testing::Message()
+                     << "job " << std::hex << int(j[0]) << " track " << std::dec << int(j[1]));
+        const bool own = &j == &jobs[6];
+        const int job = own ? 0 : 2;
+        for (Drive1541 *d : both) {
+            d->ram[0x06 + 2 * job] = j[1];
+            d->ram[0x07 + 2 * job] = j[2];
+            if (!own) {
+                d->ram[job] = j[0];
+                continue;
+            }
+            memcpy(d->ram + 0x600, code, sizeof code);
+            d->ram[job] = 0;
+            d->cpu.pc = 0x600;
+            d->cpu.cycle = 1;
+        }
+        for (int n = 0; n < 2000 && (n < 2 || (every.ram[job] & 0x80)); n++) {
+            for (Drive1541 *d : both) d->run_until(d->clock + 997);
+            looks++;
+            ASSERT_EQ(memcmp(every.ram, fast.ram, sizeof every.ram), 0) << "at cycle " << every.clock;
+            ASSERT_EQ(every.cpu.pc, fast.cpu.pc) << "at cycle " << every.clock;
+            ASSERT_EQ(every.cpu.cycle, fast.cpu.cycle);
+            ASSERT_EQ(every.cpu.st, fast.cpu.st);
+            ASSERT_EQ(every.cpu.ac | every.cpu.xr << 8 | every.cpu.yr << 16,
+                      fast.cpu.ac | fast.cpu.xr << 8 | fast.cpu.yr << 16);
+            ASSERT_EQ(every.head_pos, fast.head_pos);
+        }
+        EXPECT_EQ(every.ram[job], 0x01);
+    }
+    EXPECT_GT(fast.skipped, 100000u) << looks;
+    EXPECT_EQ(every.skipped, 0u);
+}
+
+// Job $90 writes the buffer (and verifies it), in every zone; the buffer
+// holds the data again afterwards, $A0 verifies what is there, and the
+// image written back holds the new sectors and nothing else changed.
+TEST(Drive1541, JobQueueWritesSectorsThroughTheGcrStream) {
+    K4Disk disk;
+    ASSERT_TRUE(disk.make({{"DATA", k4_pattern(40000, 3)}}));
+    std::vector<u8> img = k4_read_file(disk.image);
+    static Drive1541 d;
+    d.reset();
+    ASSERT_EQ(d.insert(disk.image.c_str()), DRIVE_OK);
+    d.run_until(d.clock + 100000);
+    const u8 where[][2] = {{1, 0}, {17, 20}, {18, 5}, {24, 18}, {25, 3}, {35, 16}};
+    u32 seed = 40;
+    for (auto &w : where) {
+        SCOPED_TRACE(testing::Message() << "track " << int(w[0]) << " sector " << int(w[1]));
+        std::vector<u8> data = k4_pattern(256, seed++);
+        memcpy(d.ram + 0x400, data.data(), 256);
+        ASSERT_EQ(run_job(d, 1, 0x90, w[0], w[1]), 0x01);
+        EXPECT_EQ(memcmp(d.ram + 0x400, data.data(), 256), 0);
+        EXPECT_EQ(run_job(d, 1, 0xA0, w[0], w[1]), 0x01);
+        d.ram[0x400] ^= 1;
+        EXPECT_EQ(run_job(d, 1, 0xA0, w[0], w[1]), 0x07);  // 25: not what the disk holds
+        memset(d.ram + 0x300, 0, 256);
+        ASSERT_EQ(run_job(d, 0, 0x80, w[0], w[1]), 0x01);
+        EXPECT_EQ(memcmp(d.ram + 0x300, data.data(), 256), 0);
+        memcpy(img.data() + size_t(d64_first_sector(w[0]) + w[1]) * 256, data.data(), 256);
+    }
+    ASSERT_EQ(d.flush(), DRIVE_OK);
+    EXPECT_TRUE(k4_read_file(disk.image) == img);
+    // a protected disk is not touched
+    d.disk.write_protected = 1;
+    d.run_until(d.clock + 1000);
+    EXPECT_EQ(run_job(d, 1, 0x90, 1, 0), 0x08);
+    d.disk.write_protected = 0;
+}
+
 TEST(Drive1541, SleepsWhileIdle) {
     static Drive1541 d;
     d.reset();

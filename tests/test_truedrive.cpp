@@ -112,6 +112,78 @@ TEST_F(TrueDrive, UploadedCodeReadsSectorsThroughTheVia) {
     }
 }
 
+// The drive's shortcuts (running ahead of the computer, skipped delay
+// loops, parked polls) against every cycle run: a LOAD gives the same bytes
+// at the same moment, and the computer's RAM is the same at every frame.
+struct LoadTrace {
+    std::vector<u32> ram_hash;  // per frame
+    std::vector<u8> marks;      // raster line and column, jiffy clock at the end
+    std::vector<u8> loaded;
+    u64 ran_ahead, skipped, parked, missed;  // the drive's counters
+};
+
+void trace_load(TrueDrive &t, bool shortcuts, const std::vector<u8> &prg, LoadTrace &out) {
+    t.k.boot();
+    k4_true_drive_on(*t.k.m);
+    // both runs on the same time base, from the same disk angle and head
+    Drive1541 *d = k4_true_drive();
+    d->clock = 0;
+    d->via1 = VIA6522();
+    d->via2 = VIA6522();
+    d->halftrack = 36;
+    d->head_pos = 0;
+    d->reset();
+    iec_attach(*t.k.m, g_serialbus);
+    d->shortcuts = u8(shortcuts);
+    if (!shortcuts) d->lookahead = 0;
+    d->ran_ahead = d->skipped = d->parked_cycles = d->blind_missed = 0;
+    ASSERT_EQ(k4_true_drive_insert(t.disk.image.c_str()), DRIVE_OK);
+    // SETNAM "DATA", SETLFS 1,8,1, LOAD; then $FF1D, $FF1C, $FF1E and the
+    // jiffy clock to $2F00-$2F03, and $2F04 = 1
+    static const u8 code[] = {0xA9, 0x04, 0xA2, 0x40, 0xA0, 0x20, 0x20, 0xBD, 0xFF, 0xA9, 0x01, 0xA2, 0x08,
+                              0xA0, 0x01, 0x20, 0xBA, 0xFF, 0xA9, 0x00, 0x20, 0xD5, 0xFF, 0xAD, 0x1D, 0xFF,
+                              0x8D, 0x00, 0x2F, 0xAD, 0x1C, 0xFF, 0x8D, 0x01, 0x2F, 0xAD, 0x1E, 0xFF, 0x8D,
+                              0x02, 0x2F, 0xA5, 0xA5, 0x8D, 0x03, 0x2F, 0xA9, 0x01, 0x8D, 0x04, 0x2F, 0x60};
+    memcpy(t.k.m->ram + 0x2000, code, sizeof code);
+    memcpy(t.k.m->ram + 0x2040, "DATA", 4);
+    t.k.type("SYS8192\r", 0);
+    for (int f = 0; f < 3000 && t.k.m->ram[0x2F04] != 1; f++) {
+        t.k.frames(1);
+        u32 h = 2166136261u;
+        for (int a = 0; a < 0x10000; a++) h = (h ^ t.k.m->ram[a]) * 16777619u;
+        out.ram_hash.push_back(h);
+    }
+    out.marks.assign(t.k.m->ram + 0x2F00, t.k.m->ram + 0x2F05);
+    out.loaded.assign(t.k.m->ram + 0x4000, t.k.m->ram + 0x4000 + prg.size() - 2);
+    out.ran_ahead = d->ran_ahead;
+    out.skipped = d->skipped;
+    out.parked = d->parked_cycles;
+    out.missed = d->blind_missed;
+    k4_true_drive_off(*t.k.m);
+}
+
+TEST_F(TrueDrive, ShortcutsLoadTheSameBytesAtTheSameMoment) {
+    std::vector<u8> prg = {0x00, 0x40};
+    std::vector<u8> body = k4_pattern(1500, 9);
+    prg.insert(prg.end(), body.begin(), body.end());
+    ASSERT_TRUE(disk.make({{"DATA", prg}}));
+    LoadTrace every, fast;
+    ASSERT_NO_FATAL_FAILURE(trace_load(*this, false, prg, every));
+    ASSERT_NO_FATAL_FAILURE(trace_load(*this, true, prg, fast));
+    ASSERT_EQ(every.marks[4], 1) << "the LOAD did not end";
+    EXPECT_EQ(every.loaded, body);
+    EXPECT_EQ(fast.loaded, body);
+    EXPECT_EQ(fast.marks, every.marks);
+    ASSERT_EQ(fast.ram_hash.size(), every.ram_hash.size());
+    EXPECT_TRUE(fast.ram_hash == every.ram_hash);
+    // the shortcuts were taken, and never past a look at the bus
+    EXPECT_GT(fast.ran_ahead, 0u);
+    EXPECT_GT(fast.skipped, 0u);
+    EXPECT_GT(fast.parked, 0u);
+    EXPECT_EQ(fast.missed, 0u);
+    EXPECT_EQ(every.ran_ahead + every.skipped + every.parked, 0u);
+}
+
 // The menu's and the loader's way in: the old disk is written back first,
 // and stays in when it cannot be; the high-level drive holds none of them.
 TEST_F(TrueDrive, AnotherDiskGoesInOnlyOnceTheOldOneIsWrittenBack) {
@@ -146,6 +218,21 @@ TEST_F(TrueDrive, AnotherDiskGoesInOnlyOnceTheOldOneIsWrittenBack) {
     EXPECT_EQ(k4_disk_eject(), 1);
     EXPECT_TRUE(d.has_disk());
     d.image_dirty = 0;  // let the fixture switch the drive off
+}
+
+// With the computer at its prompt and the disk in, the drive's processor
+// runs under 5% of its cycles: the rest it sleeps in its idle loop (the
+// 10 ms job timer wakes it for about 150 cycles).
+TEST_F(TrueDrive, TheDriveSleepsWhileTheComputerWaitsAtItsPrompt) {
+    start({{"DATA", {0x01, 0x10, 1}}});
+    k.frames(150);  // the motor's two seconds after the start-up
+    Drive1541 &d = *k4_true_drive();
+    ASSERT_FALSE(d.motor);
+    const u64 c0 = d.clock, asleep0 = d.slept + d.skipped + d.parked_cycles;
+    k.frames(100);
+    const u64 ran = (d.clock - c0) - (d.slept + d.skipped + d.parked_cycles - asleep0);
+    EXPECT_GT(d.clock - c0, 100u * 19000);
+    EXPECT_LT(double(ran) / double(d.clock - c0), 0.05) << ran;
 }
 
 TEST_F(TrueDrive, HighLevelPortStaysQuiet) {

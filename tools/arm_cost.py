@@ -3,7 +3,7 @@
 ARM build) under qemu-user with the counting plugin (tools/qemu_insn_count.c),
 for each workload of tools/bench/workloads.py that the table below names.
 
-    arm_cost.py PLUGIN KESTO4_RUN [--qemu-cpu CPU] [--only NAME...]
+    arm_cost.py PLUGIN KESTO4_RUN [--qemu-cpu CPU] [--only NAME...] [--jobs N]
 
 Every figure is per frame: the difference of two runs that differ only in
 their number of frames (FIRST and LAST), divided by that difference, so
@@ -35,6 +35,9 @@ WORKLOADS = [
     ("ramchar", "text with a character set in RAM"),
     ("rasterirq", "raster interrupts (rasterirq.s)"),
     ("mcbitmap", "multicolour bitmap game (mcbitmap.s)"),
+    ("drive-idle", "true drive idle at the prompt"),
+    ("drive-load", "true drive busy: a LOAD through the bus"),
+    ("drive-jobs", "true drive busy: a job loop (drivejobs.s)"),
 ]
 VARIANTS = {"emu": [], "copy": ["--show-frames"], "sound": ["--play-sound"],
             "all": ["--show-frames", "--play-sound"]}
@@ -53,6 +56,7 @@ def main():
     ap.add_argument("run")
     ap.add_argument("--qemu-cpu", default="arm926")
     ap.add_argument("--only", nargs="*", default=None)
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     args = ap.parse_args()
     qemu = ["qemu-arm", "-cpu", args.qemu_cpu, "-d", "plugin", "-plugin", os.path.abspath(args.plugin)]
     run = os.path.abspath(args.run)
@@ -60,7 +64,7 @@ def main():
     work = tempfile.mkdtemp(prefix="k4armcost-")
     try:
         jobs = {}
-        with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        with ThreadPoolExecutor(max_workers=args.jobs) as pool:
             for name, _ in names:
                 d = os.path.join(work, name)
                 os.makedirs(d)

@@ -70,6 +70,15 @@ fname:  lda #0
         ldy #>FNBUFR
         jmp SETNAM
 
+; OPEN's name stays where the string is, whatever its length: drive
+; commands (C0:NEW=A,B, M-W with data) run past the 16 bytes of the name
+; buffer, and the KERNAL reads names from RAM under the ROMs
+oname:  jsr frmstr
+        jsr frefac
+        ldx INDEX1
+        ldy INDEX1+1
+        jmp SETNAM
+
 ; ["name"][,device[,secondary]] with the device default in A
 fparms: sta FDEV
         lda #0
@@ -240,7 +249,7 @@ st_open:
         jsr CHRGOT
         beq @go
         jsr chkcom
-        jsr fname
+        jsr oname
         jmp @go2
 @go:    lda #0
         jsr SETNAM

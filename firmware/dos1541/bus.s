@@ -14,7 +14,7 @@
         .include "dos.inc"
 
         .export bus_atn
-        .import run_pending, get_byte
+        .import run_pending, get_byte, next_byte, chan_put, chan_close, close_all
 
         .segment "CODE"
 
@@ -52,8 +52,16 @@ bus_atn:
         sta     BUSPB
 @data:  jsr     recv_byte
         bcs     @cmd            ; ATN again
-        ldy     CMDLEN          ; names and commands are collected; data
-        cpy     #CMDMAX         ; for files is not kept yet
+        ldy     SECMOD          ; data for a channel goes to it; names and
+        cpy     #$60            ; commands are collected
+        bne     @keep
+        ldy     SECADR
+        cpy     #15
+        beq     @keep
+        jsr     chan_put
+        jmp     @data
+@keep:  ldy     CMDLEN
+        cpy     #CMDMAX
         bcs     @data
         sta     CMDBUF,y
         inc     CMDLEN
@@ -68,8 +76,11 @@ bus_atn:
 @send:  jsr     get_byte
         bcs     @empty
         jsr     send_byte
-        bcs     @cmd
-        bit     EOI
+        bcs     @cmd            ; not taken: the same byte at the next TALK
+        lda     EOI
+        pha
+        jsr     next_byte
+        pla
         bpl     @send
 @empty: lda     #$00            ; nothing (more): CLK released, the computer
         sta     BUSPB           ; times out and ends with UNTALK
@@ -103,11 +114,11 @@ atn_byte:
         rts
 @close: cmp     #$E0
         bne     @data
-        lda     SECADR
-        cmp     #15
-        beq     @out
-        lda     #0
-        sta     FSTATE
+        ldx     SECADR
+        cpx     #15
+        beq     :+
+        jmp     chan_close
+:       jmp     close_all
 @out:   rts
 @data:  lda     SECADR          ; data to the command channel: a command
         cmp     #15
@@ -248,10 +259,9 @@ send_byte:
         dex
         bne     @bit
         ldx     #0              ; the listener takes the frame within 1 ms
-@ack:   lda     BUSPB
-        bmi     @atn
-        lsr
-        bcs     @ok
+@ack:   lda     BUSPB           ; (DATA first: all 8 bits have gone, and an
+        lsr                     ; ATN that comes now, whose answer pulls
+        bcs     @ok             ; DATA too, finds the byte taken)
         dex
         bne     @ack
 @atn:   sec

@@ -2,15 +2,16 @@
 ; the GCR stream of VIA2 (BYTE READY sets V through SO: BVC * waits for the
 ; next byte).
 ;
-; Jobs: $80 read, $B0 seek (read a header of the track: its ID to $16/$17,
+; Jobs: $80 read (29 when the header's ID is not the disk's), $B0 seek (read a header of the track: its ID to $16/$17,
 ; its track and sector to $18/$19), $C0 bump, $D0 run the buffer, $E0 run
-; the buffer once the head is on the track. Not yet: $90 write and $A0
-; verify answer 26 (write protect on) without touching the disk.
+; the buffer once the head is on the track; $90 write and $A0 verify are
+; in diskw.s.
 
         .include "dos.inc"
 
         .export job_scan, do_job
-        .import gcr_dec_hi, gcr_dec_lo
+        .export wait_sync, find_any, decode_block, seek, motor_on
+        .import gcr_dec_hi, gcr_dec_lo, write_sector, verify_sector
 
         .segment "CODE2"
 
@@ -66,8 +67,17 @@ do_job:
         beq     @hdr
         cmp     #$80
         beq     @read
-        lda     #J_WPROT
+        cmp     #$90
+        beq     @write
+        cmp     #$A0
+        beq     @verify
+        lda     #J_WPROT        ; (what is left: unknown codes)
         bne     @done
+@write: jsr     write_sector
+        jmp     @done
+@verify:
+        jsr     verify_sector
+        jmp     @done
 @bump:  jsr     bump
         lda     #J_OK
         bne     @done
@@ -155,15 +165,16 @@ step_out:
         and     #$FC
         ora     TMP
         sta     DCPB
-        ldy     #0              ; 2.5 ms for the head to move
-:       nop
-        nop
-        dey
+        ; the head's time to move: VIA2 timer 1's latch high byte x 129 us,
+        ; so that the $1C07 poke of loaders steps faster ($27 from our 10
+        ; ms timer: 5.0 ms; $20: 4.1 ms)
+        lda     DCT1LH
+        sta     TMP
+@wait:  ldy     #24
+:       dey
         bne     :-
-:       nop
-        nop
-        dey
-        bne     :-
+        dec     TMP
+        bne     @wait
         rts
 
 ; The bit rate of CURTRK's zone to PB5-6.
@@ -308,8 +319,12 @@ read_sector:
         sta     HDRTRK
         lda     DEC0 + 2
         sta     HDRSEC
-        jsr     hdr_id
+        jsr     hdr_id          ; (the ID is checked once the block has
+        jsr     id_check        ; passed: there is no time before it)
+        bcs     @idmis
         jmp     decode_block
+@idmis: lda     #J_IDMIS
+        rts
 @nohdr: lda     #J_NOHDR
         rts
 @nosync:
@@ -317,6 +332,34 @@ read_sector:
         rts
 @nodata:
         lda     #J_NODAT
+        rts
+
+; The header's ID against the disk's ($12/$13): C set if it differs. While
+; that is 0/0 (after a reset or a DOS open) the first header read on the
+; directory's track gives it: a sector elsewhere may carry another ID on
+; purpose (a protection's 29).
+id_check:
+        lda     DISKID
+        ora     DISKID + 1
+        bne     @cmp
+        lda     HDRTRK
+        cmp     #18
+        bne     @ok
+        lda     HDRID
+        sta     DISKID
+        lda     HDRID + 1
+        sta     DISKID + 1
+@ok:    clc
+        rts
+@cmp:   lda     HDRID
+        cmp     DISKID
+        bne     @bad
+        lda     HDRID + 1
+        cmp     DISKID + 1
+        bne     @bad
+        clc
+        rts
+@bad:   sec
         rts
 
 ; The 325 GCR bytes at (PTR) and OVERFL decoded in place: $07, 256 bytes

@@ -9,7 +9,7 @@
         .include "dos.inc"
 
         .export reset, init_drive
-        .import bus_atn, job_scan, set_status
+        .import bus_atn, job_scan, set_status, atn_tick, chan_init
 
         .segment "CODE"
 
@@ -74,6 +74,7 @@ reset:  sei
         sta     DCIFR
         lda     #$C0
         sta     DCIER
+        jsr     chan_init
         lda     #73
         jsr     set_status
         cli
@@ -89,14 +90,20 @@ irq:    pha
         pha
         tya
         pha
+        ; a flag counts only while enabled: uploaded code that switched
+        ; ATN's interrupt off still gets the job queue on the timer, and
+        ; the edges it made on ATN meanwhile are not commands
         lda     BUSIFR
+        and     BUSIER
         and     #$02
         beq     @dc
         jsr     bus_atn
 @dc:    lda     DCIFR
+        and     DCIER
         and     #$40
         beq     @out
         lda     DCT1L           ; the flag, taken
+        jsr     atn_tick        ; code M-E started has had its stretch
         jsr     job_scan
 @out:   pla
         tay

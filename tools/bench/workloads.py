@@ -8,6 +8,7 @@ ld65 (Debian package cc65) behind a one-line BASIC stub, 10 SYS4109.
 """
 
 import os
+import random
 import subprocess
 import sys
 
@@ -89,7 +90,7 @@ def assemble(src, out_prg, work):
 
 # name -> (kind, what): "idle" runs the prompt, "basic" loads a tokenized
 # program, "bas" one in full BASIC 3.5 text, "asm" a program of this
-# directory, "type" types at the prompt.
+# directory, "type" types at the prompt, "1541" the true drive (above).
 BASIC_LOOP = {10: "FOR I=1 TO 50000:A=A+I*2:NEXT"}
 DISPLAY_OFF = {10: "POKE 65286,0", 20: "GOTO 20"}
 
@@ -100,10 +101,17 @@ DRAW_LOOP = """10 GRAPHIC 1,1
 30 GRAPHIC 1,1:GOTO 20
 """
 
+# The true 1541 on the serial bus (kind "1541"): idle at the prompt with a
+# disk in; busy loading (DLOAD"* of a 40,000-byte program, which takes
+# about 80 s, so every measured frame is inside it); busy running a job
+# loop of its own (drivejobs.s).
 SPEED = {
     "idle": ("idle", None),
     "basic": ("basic", BASIC_LOOP),
     "displayoff": ("basic", DISPLAY_OFF),
+    "drive-idle": ("1541", None),
+    "drive-load": ("1541", "load"),
+    "drive-jobs": ("1541", "drivejobs.s"),
 }
 
 COMPARE = dict(SPEED)
@@ -118,6 +126,20 @@ COMPARE.update({
     "mcbitmap": ("asm", "mcbitmap.s"),
     "drive": ("type", '10 PRINT "SAVED";6*7\nSAVE"KEEP"\nNEW\nLOAD"KEEP"\nLIST\nRUN\nLOAD"$"\nLIST\n'),
 })
+
+
+def bench_disk(work):
+    """A D64 made by Debian's cc1541 holding one program, BIG."""
+    rnd = random.Random(1541)
+    prg = os.path.join(work, "big.prg")
+    with open(prg, "wb") as f:
+        f.write(bytes([0x01, 0x10]) + bytes(rnd.randrange(256) for _ in range(40000)))
+    disk = os.path.join(work, "bench.d64")
+    if os.path.exists(disk):
+        os.remove(disk)
+    subprocess.run(["cc1541", "-q", "-n", "bench", "-i", "k4", "-f", "big", "-w", prg, disk],
+                   check=True, stdout=subprocess.DEVNULL)
+    return disk
 
 
 def options(name, work, table=COMPARE):
@@ -139,6 +161,15 @@ def options(name, work, table=COMPARE):
         path = os.path.join(work, name + ".prg")
         assemble(what, path, work)
         return ["--load", path]
+    if kind == "1541":
+        disk = bench_disk(work)
+        if what is None:
+            return ["--true-drive", "--disk", disk]
+        if what == "load":
+            return ["--true-drive", "--load", disk]
+        path = os.path.join(work, name + ".prg")
+        assemble(what, path, work)
+        return ["--true-drive", "--disk", disk, "--load", path]
     if kind == "type":
         disk = os.path.join(work, name + "-disk")
         os.makedirs(disk, exist_ok=True)
