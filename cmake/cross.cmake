@@ -33,3 +33,11 @@ file(WRITE ${K4_PRG2TAP_COMMAND}
   "#!/bin/sh\nexec ${K4_EMULATOR_LINE} '${PROJECT_BINARY_DIR}/prg2tap' \"$@\"\n")
 file(CHMOD ${K4_PRG2TAP_COMMAND} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
      GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The frame's hot code side by side at the start of the text on ARM, for the
+# handheld's instruction cache (cmake/arm-hot-text.ld says why). Not under
+# the sanitizers, whose instrumented code has other sizes altogether.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm" AND NOT K4_SANITIZE)
+  add_compile_options(-ffunction-sections)
+  add_link_options(-Wl,-T,${PROJECT_SOURCE_DIR}/cmake/arm-hot-text.ld)
+endif()

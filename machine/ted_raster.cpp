@@ -304,7 +304,7 @@ void draw_window(MEM &m, u32 to) {
     for (u32 i = from; i < to; i++, sp += 8, c++) {
         u64 px = cell_of<P, false>(m, p, c);
         if (Scrolled) px = splice(px, cell_of<P, false>(m, p, c + 1), batch.a);
-        memcpy(sp, &px, 8);
+        put_group(sp, px);
     }
     if constexpr (std::is_base_of<HiText, P>::value) {
         // the groups that show the cursor cell (two when scrolled), again
@@ -315,7 +315,7 @@ void draw_window(MEM &m, u32 to) {
             const i32 k = batch.c0 + i;
             u64 px = p.cell(m, k);
             if (Scrolled) px = splice(px, p.cell(m, k + 1), batch.a);
-            memcpy(batch.sp0 + 8 * u32(i), &px, 8);
+            put_group(batch.sp0 + 8 * u32(i), px);
         }
     } else if constexpr (has_batch_form<P>::value) {
         // the colours of the last cell painted

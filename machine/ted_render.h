@@ -19,6 +19,8 @@
 // the palette shows 128-255 like 0-127.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "machine/cpu.h"
@@ -34,6 +36,22 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
 namespace ted {
 
 typedef unsigned long long u64;
+
+// A group's eight pixels into the screen at sp. A memcpy of 8 to a place of
+// unknown alignment is a call into the C library on the handheld (it cannot
+// store unaligned words); the screen's groups are word-aligned unless a
+// jump of the horizontal counter has moved them, so two word stores do.
+K4_INLINE void put_group(u8 *sp, u64 px) {
+#if defined(__arm__)
+    if (__builtin_expect((reinterpret_cast<uintptr_t>(sp) & 3) == 0, 1)) {
+        const u32 lo = u32(px), hi = u32(px >> 32);
+        memcpy(__builtin_assume_aligned(sp, 4), &lo, 4);
+        memcpy(__builtin_assume_aligned(sp + 4, 4), &hi, 4);
+        return;
+    }
+#endif
+    memcpy(sp, &px, 8);
+}
 
 // kMask[k][g]: 0xFF in the bytes of the pixels whose glyph bit (k = 4) or
 // bit pair (k = 0-3: pair value k) is set in g.

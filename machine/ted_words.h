@@ -26,15 +26,35 @@ constexpr i32 kWordCols = 49;
 struct Seen {
     const MEM *m = nullptr;
     u32 gen = 0;
-    u8 copy[kWordCols];
+    alignas(4) u8 copy[kWordCols];
     // whether buf (of machine n, at count now) is the copy; takes it if not
     bool same(const MEM &n, u32 now, const u8 *buf) {
         if (m == &n && gen == now) return true;
-        const bool was = m == &n && !memcmp(copy, buf, kWordCols);
+        const bool was = m == &n && holds(buf);
         m = &n;
         gen = now;
         if (!was) memcpy(copy, buf, kWordCols);
         return was;
+    }
+    // On the handheld a word compare of our own: the library's memcmp is
+    // about 1 KB of its instruction cache, which the frame's hot code
+    // already fills. One of the two buffers is never word-aligned and the
+    // processor loads no unaligned words, so buf's words are put together
+    // from bytes (GCC calls memcpy for a memcpy of 4 there).
+    bool holds(const u8 *buf) const {
+#if defined(__arm__)
+        u32 diff = u32(copy[kWordCols - 1] ^ buf[kWordCols - 1]);
+        for (i32 i = 0; i < kWordCols - 1; i += 4) {
+            u32 a;
+            memcpy(&a, copy + i, 4);
+            const u8 *b = buf + i;
+            diff |= a ^ (u32(b[0]) | u32(b[1]) << 8 | u32(b[2]) << 16 | u32(b[3]) << 24);
+        }
+        return diff == 0;
+#else
+        // A desktop's memcmp is the faster, and its cache holds it.
+        return !memcmp(copy, buf, kWordCols);
+#endif
     }
 };
 

@@ -23,6 +23,16 @@ i32 MixingFreq = SOUND_RATE;
 SoundState loc_st;
 u8 noise[9 * SOUND_NOISE_LEN];
 
+// The half-wave lengths of each frequency value at MixingFreq, worked out on
+// first use: every buffer asks for two, and the handheld has no floating
+// point unit, so the library's soft-float routines would otherwise run on
+// every buffer (and take about 1.5 KB of its instruction cache).
+struct HalfLengths {
+    i32 high, low;
+};
+HalfLengths half_memo[1024];
+u8 half_known[1024];
+
 // A voice sounds at 110860.45 / (1024 - r) Hz, r being the frequency value
 // plus one, modulo 1024; the lengths below are per half-wave, so they are
 // derived from twice that rate.
@@ -91,6 +101,7 @@ inline void loc_floor(i32 &c) {
 void sound_init(i32 mixing_freq) {
     MixingFreq = mixing_freq > 0 ? mixing_freq : SOUND_RATE;
     loc_st = SoundState{};
+    memset(half_known, 0, sizeof half_known);
     loc_build_noise();
 }
 
@@ -106,14 +117,26 @@ SoundRegs sound_snapshot(const MEM &mem) {
     return r;
 }
 
-void sound_half_lengths(u32 freq, i32 &high, i32 &low) {
+namespace {
+
+// Kept out of line so that the buffer's path holds none of it.
+__attribute__((noinline, cold)) void loc_work_out_half_lengths(u32 r) {
     // The precision steps (double, then single) decide the rounding of the
     // lengths and with it the exact pitch; keep them as they are.
-    u32 r = (freq + 1) & 1023;
     float f = float(2.0 * (TED_SOUND_CLOCK / double(1024 - r)));
-    high = i32(double(MixingFreq) * 16.0 / double(f));
+    i32 high = i32(double(MixingFreq) * 16.0 / double(f));
     float x = float(MixingFreq) / f;
-    low = (std::ceil(x) - x < 0.5f) ? high + 1 : high;
+    half_memo[r] = {high, (std::ceil(x) - x < 0.5f) ? high + 1 : high};
+    half_known[r] = 1;
+}
+
+}  // namespace
+
+void sound_half_lengths(u32 freq, i32 &high, i32 &low) {
+    u32 r = (freq + 1) & 1023;
+    if (!half_known[r]) loc_work_out_half_lengths(r);
+    high = half_memo[r].high;
+    low = half_memo[r].low;
 }
 
 void sound_generate(const SoundRegs &regs, u8 *buf, i32 len) {

@@ -84,6 +84,13 @@ struct cache {
 
 static struct cache icache, dcache;
 
+/* With the argument lines=PATH, the instruction side's misses and lookups
+ * per 32-byte line are written there at exit ("address misses lookups" in
+ * hex and decimal, one line each) for tools/arm_profile.py. */
+enum { MAX_LINES = 1u << 18 };
+static const char *lines_path;
+static uint32_t *line_misses, *line_lookups;
+
 /* 1 when the line is present; else 0, after allocating it when asked (only
  * allocating accesses count as misses: a store that misses costs nothing). */
 static int cache_access(struct cache *c, uint32_t line, int allocate) {
@@ -132,7 +139,11 @@ static void on_block(unsigned int vcpu, void *p) {
         if (!cache_access(&icache, line, 1)) {
             cycles += MISS_CYCLES;
             b->imiss++;
+            if (line_misses && line < MAX_LINES) line_misses[line]++;
         }
+    if (line_lookups)
+        for (uint32_t line = b->start >> LINE_SHIFT; line <= (b->end - 1) >> LINE_SHIFT; line++)
+            if (line < MAX_LINES) line_lookups[line]++;
 }
 
 static void on_memory(unsigned int vcpu, qemu_plugin_meminfo_t info, uint64_t vaddr, void *p) {
@@ -205,14 +216,27 @@ static void on_exit_cb(qemu_plugin_id_t id, void *p) {
              insns, icache.misses, dcache.misses, cycles + 2 * jumps);
     qemu_plugin_outs(line);
     if (profile_path) write_profile();
+    FILE *f = lines_path ? fopen(lines_path, "w") : NULL;
+    if (f) {
+        for (uint32_t l = 0; l < MAX_LINES; l++)
+            if (line_lookups[l]) fprintf(f, "%08x %u %u\n", l << LINE_SHIFT, line_misses[l], line_lookups[l]);
+        fclose(f);
+    }
 }
 
 __attribute__((visibility("default"))) int qemu_plugin_install(qemu_plugin_id_t id,
                                                                const struct qemu_info_t *info,
                                                                int argc, char **argv) {
     (void)info;
-    for (int i = 0; i < argc; i++)
+    for (int i = 0; i < argc; i++) {
         if (!strncmp(argv[i], "profile=", 8)) profile_path = argv[i] + 8;
+        if (strncmp(argv[i], "lines=", 6) == 0) lines_path = argv[i] + 6;
+    }
+    if (lines_path) {
+        line_misses = calloc(MAX_LINES, sizeof *line_misses);
+        line_lookups = calloc(MAX_LINES, sizeof *line_lookups);
+        if (!line_misses || !line_lookups) lines_path = NULL;
+    }
     qemu_plugin_register_vcpu_tb_trans_cb(id, on_translate);
     qemu_plugin_register_atexit_cb(id, on_exit_cb, NULL);
     return 0;
