@@ -112,7 +112,8 @@ struct MachineBusBase {
         return false;
     }
     static constexpr bool kFetchCalls = false;
-    // kSeesRegs: the bus's own code reads or sets the registers mid-run.
+    // kSeesRegs: the bus's own code reads or sets the registers mid-run
+    // (its fetch3 only reads the index registers).
     static constexpr bool kSeesRegs = false;
     // kSpin: loops that repeat themselves exactly may be skipped (see
     // tools/gen_cpu_cycles.py), push_changes telling whether a push writes

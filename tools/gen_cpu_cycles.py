@@ -566,7 +566,11 @@ def spill_text(compact):
     else:
         spill += ["this->st = st;", "this->irqpending = irqpending;"]
         reload += ["st = this->st;", "irqpending = this->irqpending;"]
+    # fetch3's own code only works out where the instruction will reach
+    # (the index registers) and changes no register
+    index = [f"this->{n} = {n};" for n in ("xr", "yr") if n in kept]
     return ("#define K4_SPILL() do { if (Bus::kSeesRegs) { " + " ".join(spill) + " } } while (0)\n" +
+            "#define K4_SPILL_INDEX() do { if (Bus::kSeesRegs) { " + " ".join(index) + " } } while (0)\n" +
             "#define K4_RELOAD() do { if (Bus::kSeesRegs) { " + " ".join(reload) + " } } while (0)\n")
 # Bus::page: the page a read may take straight (null: ask Bus::read);
 # Bus::wrt_plain: true when it made the write itself, nothing else being
@@ -615,11 +619,10 @@ ACCESS_MACROS = """\
     ({ \\
         if (Bus::kFetchCalls) { \\
             this->left = left; \\
-            K4_SPILL(); \\
+            K4_SPILL_INDEX(); \\
         } \\
         const u8 *b_ = Bus::fetch3(mem, (addr)); \\
         if (Bus::kFetchCalls) { \\
-            K4_RELOAD(); \\
             left = this->left; \\
             irqline = u8(Bus::irq(mem) << K4_LINE_SHIFT); \\
         } \\
@@ -994,7 +997,7 @@ class Gen:
         w(SPIN)
         w(text)
         w("#undef K4_READ\n#undef K4_WRITE\n#undef K4_PUSH\n#undef K4_FETCH3\n#undef K4_SPIN\n"
-          "#undef K4_SPILL\n#undef K4_RELOAD\n"
+          "#undef K4_SPILL\n#undef K4_SPILL_INDEX\n#undef K4_RELOAD\n"
           "#undef K4_LINE_SHIFT\n#undef K4_PENDING\n\n")
         w("template <class Bus>\ninline void CPU::tick() {\n"
           "    left = 1;\n"
