@@ -429,6 +429,13 @@ void colour_write(MEM &m, u32 addr, u8 v) {
     // A border run paints with $FF19 alone, a window run never with it: a
     // colour the run does not paint with needs no catching up.
     const bool border = batch.recolour == nullptr;
+    if (addr == 0xFF19 && m.border4 == v * 0x01010101u) {
+        // the colour the run paints with already: the first of the two
+        // writes of an INC or other read-modify-write, which writes back
+        // the byte it read
+        m.ram[0xFF19] = v;
+        return;
+    }
     if (border && addr == 0xFF19) {
         // catch_up, with the border run's draw called directly: programs
         // that cycle the border colour write it many times a line
