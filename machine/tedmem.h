@@ -305,6 +305,11 @@ public:
     }
 
 private:
+    // wrt_io's paths for the port, the bank latch and a register write
+    // within a run of cycles
+    __attribute__((noinline)) void wrt_port(u32 addr, u8 value);
+    __attribute__((noinline)) void wrt_banks(u32 addr);
+    __attribute__((noinline)) void wrt_ted_in_run(u32 addr, u8 value);
     void select_charbanks();
     void select_grbank();
     void select_charset();
