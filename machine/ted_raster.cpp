@@ -410,11 +410,13 @@ void catch_up(MEM &m) {
     m.beamx = batch.bx0 + (steps << batch.shift);
 }
 
-void catch_up_read(MEM &m, u32 addr) {
-    if ((addr & 0x3F) == 0x1E)
+u8 catch_up_read(MEM &m, u32 addr) {
+    if ((addr & 0x3F) == 0x1E) {
         m.beamx = batch.bx0 + (steps_to_now() << batch.shift);
-    else
-        catch_up(m);
+        return u8(m.hposval[m.beamx]);  // as ted_read answers
+    }
+    catch_up(m);
+    return m.ted_read(addr);
 }
 
 u32 beam_now(const MEM &m) {

@@ -202,7 +202,7 @@ u8 MEM::read_high(u32 addr) {
             // counter that programs poll above all) needs no catching up,
             // and the dot counter only the position.
             const u32 reg = addr & 0x3F;
-            if (ted::batch_active && (reg < 6 || reg == 0x1E)) ted::catch_up_read(*this, addr);
+            if (ted::batch_active && (reg < 6 || reg == 0x1E)) return ted::catch_up_read(*this, addr);
             return ted_read(addr);
         }
         return rammode ? ram[addr] : curhirom[addr & 0x3FFF];

@@ -339,11 +339,11 @@ void catch_up(MEM &m);
 // beamx as catch_up would leave it, with nothing drawn (for the serial
 // bus, which needs only the time)
 u32 beam_now(const MEM &m);
-// Before a read of the register at addr (a timer or the dot counter): the dot
-// counter needs only the position (beamx) of the access's cycle, so what is
-// drawn and counted waits for the next catch_up or the end of the run,
-// which work from the cycle, not from beamx.
-void catch_up_read(MEM &m, u32 addr);
+// A read of the register at addr (a timer or the dot counter) within a run,
+// answered: the dot counter needs only the position (beamx) of the access's
+// cycle, so what is drawn and counted waits for the next catch_up or the
+// end of the run, which work from the cycle, not from beamx.
+u8 catch_up_read(MEM &m, u32 addr);
 void end_batch(MEM &m);
 void colour_write(MEM &m, u32 addr, u8 v);
 
