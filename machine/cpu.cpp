@@ -21,8 +21,13 @@ struct MemBus : MachineBusBase {
     static constexpr bool kSpin = true;
     static K4_ALWAYS_INLINE u32 push_changes(MEM *m, u32 addr, u8 value) { return m->ram[addr] != value; }
     // The line counter ($FF1C/$FF1D) moves only at a line start, which no
-    // run of cycles spans, or by a write: a raster wait polls it.
-    static K4_ALWAYS_INLINE bool stable(MEM *, u32 addr) { return ((addr & 0xFFFF) | 1) == 0xFF1D; }
+    // run of cycles spans, or by a write: a raster wait polls it. Page 0
+    // reads leave the map only for the port at $0000/$0001 (a device on the
+    // serial bus): the rest of the page is RAM, which only writes change.
+    static K4_ALWAYS_INLINE bool stable(MEM *, u32 addr) {
+        const u32 a = addr & 0xFFFF;
+        return (a | 1) == 0xFF1D || a - 2 < 0xFE;
+    }
     static K4_ALWAYS_INLINE u8 pull(MEM *m, u32 addr) { return m->ram[addr]; }
 };
 

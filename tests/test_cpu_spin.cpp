@@ -15,7 +15,8 @@ struct Loop {
     const char *what;
     std::vector<u8> code;  // at $2000
     u8 st;
-    bool line;  // bit 7 of $FF09
+    bool line;          // bit 7 of $FF09
+    bool hook = false;  // page 0 off the read map, as with a device on the serial bus
 };
 
 // Short backward branches, each at $2000 with what it calls at $2010.
@@ -37,6 +38,12 @@ const Loop kLoops[] = {
     {"a timer read", {0xAD, 0x00, 0xFF, 0xA9, 0x00, 0xF0, 0xF9}, 0x24, false},
     {"the interrupt line high under I", {0xAD, 0x1D, 0xFF, 0xC9, 0x77, 0xD0, 0xF9}, 0x24, true},
     {"the interrupt line high, I clear", {0xAD, 0x1D, 0xFF, 0xC9, 0x77, 0xD0, 0xF9}, 0x20, true},
+    {"a key wait through a subroutine, the port hooked",
+     {0x20, 0x10, 0x20, 0xF0, 0xFB, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xA5, 0xEF, 0x0D, 0x5D, 0x05, 0x60},
+     0x24,
+     false,
+     true},
+    {"a read of the hooked port", {0xA5, 0x01, 0xA9, 0x00, 0xF0, 0xFA}, 0x24, false, true},
 };
 
 struct LoopMachine : Machine {
@@ -51,6 +58,7 @@ struct LoopMachine : Machine {
         mem->beamy = 0x42;
         mem->ram[0xEF] = 0;  // what the key wait reads
         mem->ram[0x55D] = 0;
+        if (l.hook) mem->set_port_hook(true);
     }
 };
 
