@@ -410,11 +410,13 @@ void catch_up(MEM &m) {
     m.beamx = batch.bx0 + (steps << batch.shift);
 }
 
-void catch_up_read(MEM &m, u32 addr) {
-    if ((addr & 0x3F) == 0x1E)
+u8 catch_up_read(MEM &m, u32 addr) {
+    if ((addr & 0x3F) == 0x1E) {
         m.beamx = batch.bx0 + (steps_to_now() << batch.shift);
-    else
-        catch_up(m);
+        return u8(m.hposval[m.beamx]);  // as ted_read answers
+    }
+    catch_up(m);
+    return m.ted_read(addr);
 }
 
 u32 beam_now(const MEM &m) {
@@ -425,28 +427,42 @@ void end_batch(MEM &) {
     batch.cpu->left = 1;
 }
 
-void colour_write(MEM &m, u32 addr, u8 v) {
-    // A border run paints with $FF19 alone, a window run never with it: a
-    // colour the run does not paint with needs no catching up.
+// catch_up, with the border run's draw called directly: programs that
+// cycle the border colour write it many times a line
+__attribute__((noinline)) static void border_colour_write(MEM &m, u8 v) {
+    const u32 steps = steps_to_now();
+    draw_border(m, steps);
+    m.beamx = batch.bx0 + (steps << 2);
+    m.write_border(v);
+}
+
+// $FF15-$FF18
+__attribute__((noinline)) static void other_colour_write(MEM &m, u32 addr, u8 v) {
     const bool border = batch.recolour == nullptr;
-    if (border && addr == 0xFF19) {
-        // catch_up, with the border run's draw called directly: programs
-        // that cycle the border colour write it many times a line
-        const u32 steps = steps_to_now();
-        draw_border(m, steps);
-        m.beamx = batch.bx0 + (steps << 2);
-        m.write_border(v);
-        return;
-    }
-    if (addr == 0xFF19) {
-        m.write_border(v);  // a window run: painted with later
-        return;
-    }
     if (!border) catch_up(m);
     m.ted_write(addr, v);
     if (!border) batch.recolour(m);
     // (it was clear: a write that set it would have ended the run)
     m.rasterdirty = 0;
+}
+
+// The frequent cases keep to themselves, the others are functions of
+// their own, so that this one saves no registers.
+void colour_write(MEM &m, u32 addr, u8 v) {
+    // A border run paints with $FF19 alone, a window run never with it: a
+    // colour the run does not paint with needs no catching up.
+    if (addr != 0xFF19) {
+        other_colour_write(m, addr, v);
+        return;
+    }
+    if (m.border4 == v * 0x01010101u || batch.recolour != nullptr) {
+        // the colour the run paints with already (the first of the two
+        // writes of an INC or other read-modify-write, which writes back
+        // the byte it read), or a window run: painted with later
+        m.write_border(v);
+        return;
+    }
+    border_colour_write(m, v);
 }
 
 bool border_batch(MEM &m, CPU &cpu, Run &r, u32 stop) {

@@ -202,24 +202,19 @@ u8 MEM::read_high(u32 addr) {
             // counter that programs poll above all) needs no catching up,
             // and the dot counter only the position.
             const u32 reg = addr & 0x3F;
-            if (ted::batch_active && (reg < 6 || reg == 0x1E)) ted::catch_up_read(*this, addr);
+            if (ted::batch_active && (reg < 6 || reg == 0x1E)) return ted::catch_up_read(*this, addr);
             return ted_read(addr);
         }
         return rammode ? ram[addr] : curhirom[addr & 0x3FFF];
     }
 }
 
+// wrt_io itself only sorts the address: the paths that call on are
+// their own functions, so that it keeps no registers of its own and the
+// frequent writes (the ROM/RAM flips, colours in a run) go straight through.
 void MEM::wrt_io(u32 addr, u8 value) {
     if (addr < 2) {
-        if (addr)
-            portlatch = value;
-        else
-            ram[0] = value;
-        // the latch on output bits, the tape's line on bit 4; the serial
-        // bus's code then puts its lines into bits 6 and 7
-        compose_port();
-        iec_port_write(*this, addr, ram[addr]);
-        tap.port_changed();
+        wrt_port(addr, value);
         return;
     }
     // First the ROM/RAM flips, which BASIC makes round nearly every byte of
@@ -229,20 +224,7 @@ void MEM::wrt_io(u32 addr, u8 value) {
         return;
     }
     if ((addr & 0xFFF0) == 0xFDD0) {
-        // The TED's ROM fetches follow the banks too; while it fetches from
-        // ROM a run of steps ends here, as after a register write.
-        const bool fetching = charrom != 0;
-        if (fetching && ted::batch_active) ted::catch_up(*this);
-        curlorom = romlo[addr & 3];
-        curhirom = romhi[(addr >> 2) & 3];
-        refresh_readmap();
-        if (fetching) {
-            select_grbank();
-            select_charbanks();
-            select_charset();
-            rasterdirty = 1;
-            if (ted::batch_active) ted::end_batch(*this);
-        }
+        wrt_banks(addr);
         return;
     }
     if ((addr & 0xFF00) == 0xFE00) {
@@ -257,9 +239,7 @@ void MEM::wrt_io(u32 addr, u8 value) {
                 ted::colour_write(*this, addr, value);
                 return;
             }
-            ted::catch_up(*this);
-            ted_write(addr, value);
-            if (rasterdirty) ted::end_batch(*this);
+            wrt_ted_in_run(addr, value);
             return;
         }
         ted_write(addr, value);
@@ -270,6 +250,41 @@ void MEM::wrt_io(u32 addr, u8 value) {
         return;
     }
     ram[addr] = value;
+}
+
+void MEM::wrt_port(u32 addr, u8 value) {
+    if (addr)
+        portlatch = value;
+    else
+        ram[0] = value;
+    // the latch on output bits, the tape's line on bit 4; the serial
+    // bus's code then puts its lines into bits 6 and 7
+    compose_port();
+    iec_port_write(*this, addr, ram[addr]);
+    tap.port_changed();
+}
+
+void MEM::wrt_banks(u32 addr) {
+    // The TED's ROM fetches follow the banks too; while it fetches from
+    // ROM a run of steps ends here, as after a register write.
+    const bool fetching = charrom != 0;
+    if (fetching && ted::batch_active) ted::catch_up(*this);
+    curlorom = romlo[addr & 3];
+    curhirom = romhi[(addr >> 2) & 3];
+    refresh_readmap();
+    if (fetching) {
+        select_grbank();
+        select_charbanks();
+        select_charset();
+        rasterdirty = 1;
+        if (ted::batch_active) ted::end_batch(*this);
+    }
+}
+
+void MEM::wrt_ted_in_run(u32 addr, u8 value) {
+    ted::catch_up(*this);
+    ted_write(addr, value);
+    if (rasterdirty) ted::end_batch(*this);
 }
 
 // The character base of $FF13 under the mask tmp, in RAM and in the ROM

@@ -305,6 +305,11 @@ public:
     }
 
 private:
+    // wrt_io's paths for the port, the bank latch and a register write
+    // within a run of cycles
+    __attribute__((noinline)) void wrt_port(u32 addr, u8 value);
+    __attribute__((noinline)) void wrt_banks(u32 addr);
+    __attribute__((noinline)) void wrt_ted_in_run(u32 addr, u8 value);
     void select_charbanks();
     void select_grbank();
     void select_charset();
@@ -334,11 +339,11 @@ void catch_up(MEM &m);
 // beamx as catch_up would leave it, with nothing drawn (for the serial
 // bus, which needs only the time)
 u32 beam_now(const MEM &m);
-// Before a read of the register at addr (a timer or the dot counter): the dot
-// counter needs only the position (beamx) of the access's cycle, so what is
-// drawn and counted waits for the next catch_up or the end of the run,
-// which work from the cycle, not from beamx.
-void catch_up_read(MEM &m, u32 addr);
+// A read of the register at addr (a timer or the dot counter) within a run,
+// answered: the dot counter needs only the position (beamx) of the access's
+// cycle, so what is drawn and counted waits for the next catch_up or the
+// end of the run, which work from the cycle, not from beamx.
+u8 catch_up_read(MEM &m, u32 addr);
 void end_batch(MEM &m);
 void colour_write(MEM &m, u32 addr, u8 v);
 
