@@ -144,9 +144,7 @@ scratch1:
         sta     WDT
         lda     #1
         sta     WDS
-@blk:   lda     WDT
-        ldy     WDS
-        jsr     rd_blk
+@blk:   jsr     dir_again
         beq     :+
         jmp     job_err
 :       lda     #2
@@ -174,32 +172,14 @@ scratch1:
         bpl     @skip           ; directory block read again after
         and     #$07
         beq     @skip
-        ldy     ENTRY
-        iny
-        lda     (WBP),y
-        pha
-        iny
-        lda     (WBP),y
-        tax
-        pla
+        jsr     entry_first
         jsr     chain_free
         bcs     @out
-        lda     WDT
-        ldy     WDS
-        jsr     rd_blk
+        jsr     dir_again
         beq     @skip
         jmp     job_err
-@skip:  lda     ENTRY
-        clc
-        adc     #32
-        sta     ENTRY
+@skip:  jsr     dir_next
         bcc     @ent
-        ldy     #1
-        lda     (WBP),y
-        sta     WDS
-        dey
-        lda     (WBP),y
-        sta     WDT
         bne     @blk
         clc
 @out:   rts
@@ -281,9 +261,7 @@ validate:
 @blk:   lda     WDT
         ldx     WDS
         jsr     bam_alloc
-        lda     WDT
-        ldy     WDS
-        jsr     rd_blk
+        jsr     dir_again
         beq     :+
         jmp     job_err
 :       lda     #2
@@ -302,31 +280,14 @@ validate:
 @closed:
         and     #$07
         beq     @skip
-        iny
-        lda     (WBP),y
-        pha
-        iny
-        lda     (WBP),y
-        tax
-        pla
+        jsr     entry_first
         jsr     chain_mark
         bcs     @out
-        lda     WDT
-        ldy     WDS
-        jsr     rd_blk
+        jsr     dir_again
         beq     @skip
         jmp     job_err
-@skip:  lda     ENTRY
-        clc
-        adc     #32
-        sta     ENTRY
+@skip:  jsr     dir_next
         bcc     @ent
-        ldy     #1
-        lda     (WBP),y
-        sta     WDS
-        dey
-        lda     (WBP),y
-        sta     WDT
         bne     @blk
         lda     BAMST           ; written even if nothing changed
         ora     #$40
@@ -336,6 +297,43 @@ validate:
         lda     #0
         jmp     set_status
 @out:   rts
+
+; S and V walk the directory in the writer's buffer (WBP), the block at
+; WDT/WDS.
+; The first block of the entry at ENTRY: A track, X sector.
+entry_first:
+        ldy     ENTRY
+        iny
+        lda     (WBP),y
+        pha
+        iny
+        lda     (WBP),y
+        tax
+        pla
+        rts
+
+; The directory block read again (after a chain walk took the buffer's
+; job): Z set when it was read.
+dir_again:
+        lda     WDT
+        ldy     WDS
+        jmp     rd_blk
+
+; On to the next entry: C clear while it is in this block; else C set and
+; WDT/WDS the next block, Z set when the directory has ended.
+dir_next:
+        lda     ENTRY
+        clc
+        adc     #32
+        sta     ENTRY
+        bcc     @r
+        ldy     #1
+        lda     (WBP),y
+        sta     WDS
+        dey
+        lda     (WBP),y
+        sta     WDT
+@r:     rts
 
 ; the bits of sectors 16-20 for tracks of 17, 18, 19 and 21 sectors
 tailbits:
