@@ -82,7 +82,6 @@ class Drive1541 {
     u32 run_len = 0;
     u32 run_done = 0;  // set when a VIA write ends the run early
     u8 irq_line = 0;
-    u8 asleep = 0;  // the last stretch was slept through
     u64 slept = 0;  // cycles slept since power-on (for the cost figures)
     // running ahead (see above): how far past a target run_until may go; 0
     // keeps the drive in step with its caller (tests that play the computer)

@@ -83,7 +83,6 @@ void Drive1541::save_state(StateOut &out) const {
     out.put32(run_len);
     out.put32(run_done);
     out.put8(irq_line);
-    out.put8(asleep);
     loc_put64(out, slept);
     out.put8(host);
     out.puti32(halftrack);
@@ -135,7 +134,6 @@ bool DriveStateIo::restore(Drive1541 &d, StateIn &in, u64 near) {
     s.run_len = in.get32();
     s.run_done = in.get32();
     s.irq_line = in.get8();
-    s.asleep = in.get8();
     s.slept = loc_get64(in);
     s.host = in.get8();
     s.halftrack = in.geti32();
@@ -212,7 +210,6 @@ bool DriveStateIo::restore(Drive1541 &d, StateIn &in, u64 near) {
     d.run_len = s.run_len;
     d.run_done = s.run_done;
     d.irq_line = s.irq_line;
-    d.asleep = s.asleep;
     d.slept = s.slept;
     d.host = s.host;
     d.halftrack = s.halftrack;
